@@ -1,0 +1,45 @@
+# Session scripts as tests: every *.sim file of a folder becomes one test
+# that runs simhost on it (under Wine in the win32 build) and checks the exit
+# status and the transcript against the script's own header lines. Each test
+# runs on its own copy of the folder, so the files a session writes never
+# reach the sources or another test.
+#   #! status N        expected exit status (default 0)
+#   #! args WORD...    more simhost arguments (paths from the script's folder)
+#   #! transcript RE   the transcript has a line matching RE (any number)
+#   #! no-transcript RE  no line of the transcript matches RE
+#   #! make-file NAME COUNT TEXT  the session's folder gets NAME, TEXT repeated COUNT times
+
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  set(VELMORA_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  set(VELMORA_TEST_ENV
+    WINEPREFIX=${VELMORA_WINEPREFIX} WINEARCH=win32 WINEDEBUG=-all,err+module
+    WINEDLLOVERRIDES=mscoree,mshtml= HOME=${CMAKE_BINARY_DIR})
+  add_test(NAME wine.prefix
+    COMMAND ${CMAKE_COMMAND} -E env ${VELMORA_TEST_ENV}
+            sh -c "wineboot --init >/dev/null 2>&1; wineserver -w")
+  set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine)
+  add_test(NAME wine.stop COMMAND ${CMAKE_COMMAND} -E env ${VELMORA_TEST_ENV} wineserver -k)
+  set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
+endif()
+
+# Fixture and environment for any test that runs a Windows program.
+function(velmora_test_needs_host test)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${VELMORA_TEST_ENV}")
+  endif()
+endfunction()
+
+function(velmora_add_sessions folder prefix)
+  file(GLOB scripts CONFIGURE_DEPENDS ${folder}/*.sim)
+  foreach(script ${scripts})
+    get_filename_component(name ${script} NAME_WE)
+    add_test(NAME ${prefix}.${name}
+      COMMAND ${CMAKE_COMMAND}
+        -DSIMHOST=$<TARGET_FILE:simhost>
+        "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+        -DSCRIPT=${script}
+        -DWORKDIR=${CMAKE_BINARY_DIR}/sessions/${prefix}.${name}
+        -P ${PROJECT_SOURCE_DIR}/cmake/run-session.cmake)
+    velmora_test_needs_host(${prefix}.${name})
+  endforeach()
+endfunction()

@@ -1,0 +1,201 @@
+// The stand-in host's own surface: what the driver uses to set the scene,
+// drive the dialog and read back the host's state, and what the two host
+// libraries share between themselves. The plug-in never sees any of it.
+//
+// Conventions: plain C types only (the pieces are separate DLLs, each with its
+// own static C++ runtime). Texts the plug-in sees or gave (titles, attribute
+// values, list items, the text field, status, messages) are code page 1251.
+// Object names and file paths are UTF-8. Returned pointers stay valid until
+// the state they point into changes.
+#ifndef SIMHOST_SIM_CONTROL_H
+#define SIMHOST_SIM_CONTROL_H
+
+#include <stddef.h>
+#include "../../src/host/libhostui.h"
+
+#ifdef HOSTCORE_BUILD
+#  define SIMCORE_API HOST_DLL_EXPORT
+#else
+#  define SIMCORE_API HOST_DLL_IMPORT
+#endif
+#ifdef HOSTUI_BUILD
+#  define SIMUI_API HOST_DLL_EXPORT
+#else
+#  define SIMUI_API HOST_DLL_IMPORT
+#endif
+
+extern "C" {
+
+// ---- Hooks: how the libraries reach the driver (transcript, questions) ----
+
+struct sim_message_dialog {
+    const char *title;
+    const char *const *lines; // line_count entries
+    int line_count;
+    int shown;                // buttons shown (1 to 3)
+    const char *label[3];     // null where hidden
+    int response[3];
+    unsigned char show[3];
+};
+
+struct sim_filebox {
+    const char *prompt, *title, *filter, *default_name;
+};
+
+struct sim_hooks {
+    void (*note)(const char *utf8);               // a host line for the transcript
+    void (*check_failed)(const char *what, const char *expected, const char *found); // UTF-8
+    void (*output_line)(const char *line);        // a line the plug-in wrote to standard output
+    void (*status)(const char *text);             // UF_UI_set_status
+    void (*busy)(int on);                         // UF_UI_toggle_stoplight
+    void (*message_box)(const char *text);        // uc1601
+    // A message dialog; returns the response of the button chosen. With one
+    // shown button it is only shown; the hook still returns that response.
+    int (*message_dialog)(const struct sim_message_dialog *dialog);
+    // Returns 1 and fills path (platform narrow encoding, absolute) when a
+    // file was chosen, 0 when the box was closed.
+    int (*filebox)(const struct sim_filebox *box, char *path, size_t path_size);
+    void (*dialog_opened)(const char *dialog_file_utf8);
+    void (*dialog_closed)(const char *how);       // "OK", "callback", "cancel", ...
+    // Runs the user's actions while the dialog is open; returns when it has
+    // closed (sim_dialog_is_open() is 0) or the session must stop.
+    void (*run_dialog)(void);
+    // Bad input of the host's own (a malformed dialog file): the driver
+    // reports it and ends with status 2; never returns.
+    void (*input_error)(const char *file_utf8, int line, const char *what_utf8);
+};
+
+SIMCORE_API void sim_set_hooks(const struct sim_hooks *hooks);
+SIMCORE_API const struct sim_hooks *sim_hooks(void);
+
+// ---- Host operations: the surface, fault injection ----
+
+// Looks an operation of either library up by name; 1 when it is one, and
+// *failable says whether it has a failure to inject (a void operation has not).
+SIMCORE_API int sim_operation_known(const char *name, int *failable);
+// Queues a failure of the next call of the operation; 0, or -1 when unknown
+// or not failable.
+SIMCORE_API int sim_fail_queue(const char *operation, int code);
+// Takes the next queued failure of the operation: 1 and *code, or 0.
+SIMCORE_API int sim_fail_take(const char *operation, int *code);
+// Failures still queued, for the end of a session.
+SIMCORE_API int sim_fail_pending(void);
+SIMCORE_API void sim_fail_clear(void);
+// The host's error text for a code (what UF_get_fail_message writes).
+SIMCORE_API const char *sim_fail_text(int code);
+// Sets the text of a code the host made up for this failure (dialog
+// creation says what is wrong in the file); returns the code.
+SIMCORE_API int sim_fail_define(const char *cp1251_text);
+
+// ---- Application and part ----
+
+SIMCORE_API void sim_set_application(int code);
+SIMCORE_API int sim_application(void);
+
+// Empties the part: displayed 0 is no displayed part; has_setup 0 is a part
+// without CAM setup (no program root).
+SIMCORE_API void sim_part_reset(int displayed, int has_setup);
+SIMCORE_API int sim_part_displayed(void);
+SIMCORE_API int sim_part_has_setup(void);
+// Adds an object; parent 0 makes it the program root. Returns its tag, or 0
+// when the name is empty or taken or the parent is not a group.
+SIMCORE_API host_tag sim_object_add(host_tag parent, const char *name, int is_group);
+SIMCORE_API host_tag sim_object_find(const char *name);
+SIMCORE_API host_tag sim_part_root(void); // 0 without setup
+SIMCORE_API const char *sim_object_name(host_tag object);
+SIMCORE_API int sim_object_is_group(host_tag object);
+SIMCORE_API int sim_object_member_count(host_tag group);
+SIMCORE_API host_tag sim_object_member(host_tag group, int index);
+
+struct sim_attribute {
+    const char *title;
+    int type;        // host attribute type code
+    int integer;
+    double real;
+    const char *text; // string, reference, time
+};
+// Appends an attribute (the order UF_ATTR_cycle reports). 0, or -1 when the
+// object is unknown or the title empty or over 50 characters.
+SIMCORE_API int sim_attribute_add(host_tag object, const struct sim_attribute *attribute);
+SIMCORE_API int sim_attribute_count(host_tag object);
+SIMCORE_API int sim_attribute_get(host_tag object, int index, struct sim_attribute *out);
+// The attribute of that title, or -1.
+SIMCORE_API int sim_attribute_find(host_tag object, const char *title, struct sim_attribute *out);
+
+// ---- Memory the host hands out, host contexts, a run's balance ----
+
+enum sim_memory_kind {
+    SIM_MEMORY_ASK = 1,          // an item ask's record: UF_STYLER_free_value
+    SIM_MEMORY_STRING_ARRAY = 2, // a code-6 array: UF_free_string_array
+    SIM_MEMORY_NODES = 3         // the selected nodes: UF_free
+};
+// Allocates and records a piece handed out.
+SIMCORE_API void *sim_memory_hand_out(size_t size, int kind);
+// Takes a piece back by the named call; records a failed check (never handed
+// out, given back twice, wrong call) and returns -1 when it is wrong.
+SIMCORE_API int sim_memory_give_back(void *pointer, int kind, const char *call);
+
+struct sim_balance {
+    int handed_out, given_back, outstanding;
+    int context_depth; // UF_initialize not yet left
+    int failed;        // host checks failed during the run
+};
+SIMCORE_API void sim_run_begin(void);
+// Ends the run: reports what is outstanding as failed checks and fills out.
+SIMCORE_API void sim_run_end(struct sim_balance *out);
+// A failed host check (also used by the UI library).
+SIMCORE_API void sim_check_failed(const char *what, const char *expected, const char *found);
+
+// ---- The plug-in's standard output ----
+
+// Redirects standard output into the host from now on; returns a FILE-
+// descriptor the driver writes its transcript to (the original output).
+SIMCORE_API int sim_capture_start(void);
+// Passes what the plug-in wrote since the last drain to the output_line hook,
+// line by line; with final set, also an unfinished last line.
+SIMCORE_API void sim_capture_drain(int final);
+
+// ---- The dialog (libhostui) ----
+
+SIMUI_API void sim_dialog_file_set(const char *path_utf8);
+SIMUI_API const char *sim_dialog_file(void);
+SIMUI_API int sim_dialog_is_open(void);
+SIMUI_API const char *sim_dialog_title(void);
+SIMUI_API int sim_list_count(void);
+SIMUI_API const char *sim_list_item(int index);
+SIMUI_API int sim_list_selected(void); // -1 none
+SIMUI_API const char *sim_list_label(void);
+SIMUI_API const char *sim_text(void);
+SIMUI_API const char *sim_text_label(void);
+SIMUI_API const char *sim_status(void);
+SIMUI_API int sim_menu_count(void);
+SIMUI_API const char *sim_menu_label(int index);
+SIMUI_API int sim_button_count(void);
+SIMUI_API const char *sim_button_id(int index);
+SIMUI_API const char *sim_button_label(int index);
+
+enum sim_action {
+    SIM_PICK = 1,         // arg: list index from 0
+    SIM_DOUBLE_CLICK,     // arg: list index from 0
+    SIM_ENTER,
+    SIM_PRESS,            // id: the button
+    SIM_FILE_ENTRY,       // arg: any int
+    SIM_APPLY,
+    SIM_OK,
+    SIM_CANCEL
+};
+// Performs a user action on the open dialog, running the plug-in's callback
+// for it. 0, or -1 with a UTF-8 reason in error (no dialog, no such item or
+// button).
+SIMUI_API int sim_dialog_action(int action, int arg, const char *id, char *error, size_t error_size);
+SIMUI_API void sim_text_type(const char *text);
+
+// The navigator's selection, in this order.
+SIMUI_API void sim_select(const host_tag *tags, int count);
+SIMUI_API int sim_selection_count(void);
+SIMUI_API host_tag sim_selection_get(int index);
+SIMUI_API int sim_navigator_view(void);
+
+}
+
+#endif

@@ -1,0 +1,81 @@
+// Filling the list from the "DESC1" values already on the part, listing the
+// attributes of the program root's members on standard output as they go.
+#include <stdio.h>
+#include <string.h>
+#include "attributes.h"
+#include "../templates/templates.h"
+#include "../shell/shell.h"
+
+// The dialog the visitor inserts into; the host's cycling carries no dialog.
+static int harvest_dialog_id;
+
+int merge_from_part(int dialog_id)
+{
+    static const char *const lines[] = {"", "", "", NULL};
+    int answer = ask_merge_choice("Merge List with PRT..?", lines, 3);
+    if (answer == MERGE_CANCEL)
+        return 0;
+    if (answer == MERGE_REWRITE)
+        clear_template_list(dialog_id);
+
+    host_tag setup = 0;
+    host_tag root = 0;
+    UF_SETUP_ask_setup(&setup);
+    if (setup != 0) // a part without CAM setup has nothing to merge
+        UF_SETUP_ask_program_root(setup, &root);
+    harvest_dialog_id = dialog_id;
+    if (root != 0)
+        UF_NCGROUP_cycle_members(root, visit_group_member, NULL);
+    return 0;
+}
+
+static void list_attribute(const char *title, const struct host_attr_value *value)
+{
+    const char *text = value->value.text != NULL ? value->value.text : "";
+    switch (value->type) {
+    case HOST_ATTR_INTEGER:
+        printf("%s = %d (INTEGER)\n", title, value->value.integer);
+        break;
+    case HOST_ATTR_REAL:
+        printf("%s = %f (FLOATING POINT)\n", title, value->value.real);
+        break;
+    case HOST_ATTR_NULL:
+        printf("%s = (NULL)\n", title);
+        break;
+    case HOST_ATTR_STRING:
+        printf("%s = %s (STRING)\n", title, text);
+        break;
+    case HOST_ATTR_REFERENCE:
+        printf("%s = %s (REFERENCE)\n", title, text);
+        break;
+    default: // times and kinds the listing does not know
+        break;
+    }
+}
+
+host_logical visit_group_member(host_tag member, void *data)
+{
+    (void)data;
+    int index = 0;
+    for (;;) {
+        char title[HOST_ATTR_TITLE_SIZE] = "";
+        struct host_attr_value value;
+        memset(&value, 0, sizeof value);
+        if (UF_ATTR_cycle(member, &index, HOST_ATTR_ANY, title, &value) != 0 || index == 0)
+            break;
+        title[HOST_ATTR_TITLE_SIZE - 1] = '\0';
+        list_attribute(title, &value);
+        if (value.type == HOST_ATTR_STRING && value.value.text != NULL && strcmp(title, description_attribute) == 0)
+            insert_part_description(value.value.text);
+    }
+    return 1;
+}
+
+int insert_part_description(const char *text)
+{
+    struct host_item_value record;
+    list_insert(harvest_dialog_id, &record, 0, text);
+    list_select(harvest_dialog_id, &record, 0, text);
+    UF_STYLER_free_value(&record);
+    return 0;
+}

@@ -1,0 +1,73 @@
+// libhostcore: host contexts, application and part, files, CAM setup and
+// groups, object attributes, release of host memory.
+// Every operation here is one the plug-in calls; nothing else is declared.
+#ifndef VELMORA_LIBHOSTCORE_H
+#define VELMORA_LIBHOSTCORE_H
+
+#include <stddef.h>
+#include "host_export.h"
+
+// 32-bit host object identifier; 0 is no object.
+typedef unsigned int host_tag;
+
+// One-byte truth value the host uses for visitor results.
+typedef unsigned char host_logical;
+
+enum {
+    HOST_APPLICATION_CAM = 16,
+    HOST_FAIL_MESSAGE_SIZE = 133, // smallest buffer UF_get_fail_message may fill
+    HOST_ATTR_TITLE_SIZE = 51     // 50 characters and the terminator
+};
+
+// Attribute type codes.
+enum {
+    HOST_ATTR_INTEGER = 1,
+    HOST_ATTR_REAL = 2,
+    HOST_ATTR_TIME = 3,
+    HOST_ATTR_NULL = 4,
+    HOST_ATTR_STRING = 5,
+    HOST_ATTR_ANY = 6, // filter for cycling only
+    HOST_ATTR_REFERENCE = 7
+};
+
+// Passed by value to UF_ATTR_assign, filled by UF_ATTR_cycle. The value
+// starts at the next 8-byte boundary after the type code.
+struct host_attr_value {
+    int type;
+    union alignas(8) {
+        int integer;
+        double real;
+        char *text; // string, reference; time as the host words it
+    } value;
+};
+
+typedef host_logical (*host_member_visitor)(host_tag member, void *data);
+
+extern "C" {
+
+HOSTCORE_API int UF_initialize(void);
+HOSTCORE_API int UF_terminate(void);
+HOSTCORE_API int UF_ask_application_module(int *module);
+HOSTCORE_API host_tag UF_PART_ask_display_part(void);
+HOSTCORE_API int UF_get_fail_message(int code, char *message);
+HOSTCORE_API int UF_CFI_ask_file_exist(const char *path, int *status);
+HOSTCORE_API int UF_SETUP_ask_setup(host_tag *setup);
+HOSTCORE_API int UF_SETUP_ask_program_root(host_tag setup, host_tag *root);
+HOSTCORE_API int UF_NCGROUP_cycle_members(host_tag group, host_member_visitor visitor, void *data);
+HOSTCORE_API int UF_ATTR_cycle(host_tag object, int *index, int type_filter, char *title,
+                               struct host_attr_value *value);
+HOSTCORE_API int UF_ATTR_assign(host_tag object, const char *title, struct host_attr_value value);
+HOSTCORE_API void UF_free(void *pointer);
+HOSTCORE_API void UF_free_string_array(int count, char **array);
+
+}
+
+#if HOST_LAYOUT_CHECKED
+static_assert(sizeof(host_tag) == 4, "object tag is 32 bits");
+static_assert(sizeof(host_logical) == 1, "visitor result is one byte");
+static_assert(offsetof(host_attr_value, type) == 0, "attribute type first");
+static_assert(offsetof(host_attr_value, value) == 8, "attribute value at the next 8-byte boundary");
+static_assert(sizeof(host_attr_value) == 16, "attribute value record size");
+#endif
+
+#endif

@@ -1,0 +1,89 @@
+// The one table binding dialog items to handlers, and the host context every
+// handler runs in. A handler only runs when its own nested context could be
+// entered; otherwise the event is dropped and the dialog stays open.
+#include "shell.h"
+#include "../templates/templates.h"
+#include "../attributes/attributes.h"
+
+static int run_in_host_context(dialog_handler handler, int dialog_id, int result)
+{
+    if (UF_initialize() != 0)
+        return HOST_CB_CONTINUE_DIALOG;
+    handler(dialog_id);
+    UF_terminate();
+    return result;
+}
+
+static int on_dialog_built(int dialog_id, void *, struct host_item_value *)
+{
+    return run_in_host_context(capture_templates, dialog_id, HOST_CB_CONTINUE_DIALOG);
+}
+
+static int on_ok(int dialog_id, void *, struct host_item_value *)
+{
+    return run_in_host_context(apply_description, dialog_id, HOST_CB_EXIT_DIALOG);
+}
+
+static int on_apply(int dialog_id, void *, struct host_item_value *)
+{
+    return run_in_host_context(apply_description, dialog_id, HOST_CB_CONTINUE_DIALOG);
+}
+
+static int on_about(int, void *, struct host_item_value *)
+{
+    if (UF_initialize() != 0)
+        return HOST_CB_CONTINUE_DIALOG;
+    show_about();
+    UF_terminate();
+    return HOST_CB_CONTINUE_DIALOG;
+}
+
+static int on_file_option(int dialog_id, void *, struct host_item_value *event)
+{
+    if (UF_initialize() != 0)
+        return HOST_CB_CONTINUE_DIALOG;
+    dispatch_file_option(dialog_id, event);
+    UF_terminate();
+    return HOST_CB_CONTINUE_DIALOG;
+}
+
+// Activating a list item or the text field needs nothing but the context.
+static int ignore_activate(int, void *, struct host_item_value *)
+{
+    if (UF_initialize() != 0)
+        return HOST_CB_CONTINUE_DIALOG;
+    UF_terminate();
+    return HOST_CB_CONTINUE_DIALOG;
+}
+
+static int on_compose(int dialog_id, void *, struct host_item_value *)
+{
+    return run_in_host_context(compose_description, dialog_id, HOST_CB_CONTINUE_DIALOG);
+}
+
+static int on_add_template(int dialog_id, void *, struct host_item_value *)
+{
+    return run_in_host_context(add_template, dialog_id, HOST_CB_CONTINUE_DIALOG);
+}
+
+static int on_clear_description(int dialog_id, void *, struct host_item_value *)
+{
+    return run_in_host_context(clear_description, dialog_id, HOST_CB_CONTINUE_DIALOG);
+}
+
+const struct host_callback_row callback_table[] = {
+    {UF_STYLER_DIALOG_INDEX, HOST_CB_CONSTRUCT, 0, on_dialog_built},
+    {UF_STYLER_DIALOG_INDEX, HOST_CB_OK, 0, on_ok},
+    {UF_STYLER_DIALOG_INDEX, HOST_CB_APPLY, 0, on_apply},
+    {ACTION_ABOUT, HOST_CB_ACTIVATE, 0, on_about},
+    {BLO_FILE, HOST_CB_ACTIVATE, 0, on_file_option},
+    {LIST_DESCR, HOST_CB_ACTIVATE, 0, ignore_activate},
+    {LIST_DESCR, HOST_CB_DOUBLE_CLICK, 0, on_compose},
+    {WIDE_S_DESC, HOST_CB_ACTIVATE, 0, ignore_activate},
+    {ACTION_ADD_TEMPLATE, HOST_CB_ACTIVATE, 0, on_add_template},
+    {ACTION_DEL, HOST_CB_ACTIVATE, 0, on_clear_description},
+    {UF_STYLER_NULL_OBJECT, HOST_CB_TERMINATOR, 0, NULL},
+};
+
+// The host is told the row count, terminator included.
+const int callback_table_rows = (int)(sizeof callback_table / sizeof callback_table[0]);

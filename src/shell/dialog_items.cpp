@@ -1,0 +1,62 @@
+#include <string.h>
+#include "shell.h"
+
+void item_record(struct host_item_value *record, const char *item_id, int item_attr, int subitem_index)
+{
+    memset(record, 0, sizeof *record);
+    record->item_id = item_id;
+    record->item_attr = item_attr;
+    record->subitem_index = subitem_index;
+}
+
+size_t ask_item_text(int dialog_id, const char *item_id, char *out, size_t size)
+{
+    struct host_item_value record;
+    item_record(&record, item_id, HOST_ITEM_VALUE, 0);
+    size_t length = 0;
+    out[0] = '\0';
+    if (UF_STYLER_ask_value(dialog_id, &record) == 0 && record.value.string != NULL) {
+        length = strlen(record.value.string);
+        size_t copied = length < size ? length : size - 1;
+        memcpy(out, record.value.string, copied);
+        out[copied] = '\0';
+    }
+    UF_STYLER_free_value(&record);
+    return length;
+}
+
+void set_item_text(int dialog_id, const char *item_id, const char *text)
+{
+    struct host_item_value record;
+    item_record(&record, item_id, HOST_ITEM_VALUE, 0);
+    record.value.string = (char *)text;
+    UF_STYLER_set_value(dialog_id, &record);
+    UF_STYLER_free_value(&record);
+}
+
+int ask_list_count(int dialog_id)
+{
+    struct host_item_value record;
+    item_record(&record, LIST_DESCR, HOST_ITEM_LIST_ALL, 0);
+    int count = 0;
+    if (UF_STYLER_ask_value(dialog_id, &record) == 0 && record.value.strings != NULL) {
+        count = record.count > 0 ? record.count : 0;
+        UF_free_string_array(record.count, record.value.strings);
+    }
+    UF_STYLER_free_value(&record);
+    return count;
+}
+
+void list_insert(int dialog_id, struct host_item_value *record, int position, const char *text)
+{
+    item_record(record, LIST_DESCR, HOST_ITEM_LIST_INSERT, position);
+    record->value.string = (char *)text;
+    UF_STYLER_set_value(dialog_id, record);
+}
+
+void list_select(int dialog_id, struct host_item_value *record, int position, const char *text)
+{
+    item_record(record, LIST_DESCR, HOST_ITEM_VALUE, position);
+    record->value.string = (char *)text;
+    UF_STYLER_set_value(dialog_id, record);
+}

@@ -1,0 +1,32 @@
+// The three entry points the host's user-function interface looks up.
+#include "shell.h"
+
+#if defined(_WIN32)
+#  define VELMORA_EXPORT extern "C" __declspec(dllexport)
+#else
+#  define VELMORA_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+// The host's code for "unload as soon as ufusr has returned".
+enum { UNLOAD_IMMEDIATELY = 1 };
+
+VELMORA_EXPORT void ufusr(char *param, int *retcode, int param_len)
+{
+    (void)param;
+    (void)param_len;
+    if (UF_initialize() == 0) {
+        launch_dialog();
+        UF_terminate();
+    }
+    if (retcode != NULL)
+        *retcode = 0;
+}
+
+VELMORA_EXPORT int ufusr_ask_unload(void)
+{
+    return UNLOAD_IMMEDIATELY;
+}
+
+VELMORA_EXPORT void ufusr_cleanup(void)
+{
+}

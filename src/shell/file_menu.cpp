@@ -1,0 +1,31 @@
+// The five entries of BLO_FILE, chosen by the index the event carries.
+#include "shell.h"
+#include "../templates/templates.h"
+#include "../attributes/attributes.h"
+
+struct file_option {
+    int index;
+    dialog_handler action;
+};
+
+static const struct file_option file_options[] = {
+    {0, load_template_file},
+    {1, save_template_file},
+    {2, clear_template_list},
+    {3, restore_templates},
+    {4, merge_from_part},
+    {0, NULL},
+};
+
+int dispatch_file_option(int dialog_id, struct host_item_value *event)
+{
+    if (event == NULL)
+        return 0;
+    for (const struct file_option *option = file_options; option->action != NULL; ++option) {
+        if (option->index == event->value.integer) {
+            option->action(dialog_id);
+            break;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,47 @@
+// The plug-in's front door: launch, callback table, the About box, and the
+// small helpers every handler uses to reach the dialog's items.
+#ifndef VELMORA_SHELL_H
+#define VELMORA_SHELL_H
+
+#include <stddef.h>
+#include "libhostui.h"
+
+// Dialog item identifiers, as "velmora.dlg" defines them.
+#define UF_STYLER_DIALOG_INDEX "UF_STYLER_DIALOG_INDEX"
+#define UF_STYLER_NULL_OBJECT "UF_STYLER_NULL_OBJECT"
+#define ACTION_ABOUT "ACTION_ABOUT"
+#define BLO_FILE "BLO_FILE"
+#define LIST_DESCR "LIST_DESCR"
+#define WIDE_S_DESC "WIDE_S_DESC"
+#define ACTION_ADD_TEMPLATE "ACTION_ADD_TEMPLATE"
+#define ACTION_DEL "ACTION_DEL"
+
+typedef int (*dialog_handler)(int dialog_id);
+
+extern const struct host_callback_row callback_table[];
+extern const int callback_table_rows;
+
+int launch_dialog(void);
+int show_about(void);
+int dispatch_file_option(int dialog_id, struct host_item_value *event);
+
+// Answers of the Rewrite / Append / Cancel prompt.
+enum { MERGE_REWRITE = 1, MERGE_APPEND = 2, MERGE_CANCEL = 3 };
+int ask_merge_choice(const char *title, const char *const *lines, int line_count);
+void show_message(const char *text);
+
+// Item values. Each helper fills a record, calls the host and gives back what
+// the host handed out, so no caller handles host memory for a single text.
+void item_record(struct host_item_value *record, const char *item_id, int item_attr, int subitem_index);
+// Copies the item's text (code 2) into out, cut to size - 1 bytes; returns the
+// length of the host's whole text, so a caller can tell it was cut.
+size_t ask_item_text(int dialog_id, const char *item_id, char *out, size_t size);
+void set_item_text(int dialog_id, const char *item_id, const char *text);
+// The list's item count (code 6), with the array given straight back.
+int ask_list_count(int dialog_id);
+// Inserts / selects through the caller's record, which the caller releases
+// once after its last set.
+void list_insert(int dialog_id, struct host_item_value *record, int position, const char *text);
+void list_select(int dialog_id, struct host_item_value *record, int position, const char *text);
+
+#endif

@@ -1,0 +1,40 @@
+// Building the description in WIDE_S_DESC from list phrases.
+#include <stdio.h>
+#include <string.h>
+#include "templates.h"
+#include "../shell/shell.h"
+
+int compose_description(int dialog_id)
+{
+    // Only the first TEMPLATE_TEXT_MAX characters of either take part.
+    char phrase[TEMPLATE_TEXT_MAX + 1];
+    char text[TEMPLATE_TEXT_MAX + 1];
+    ask_item_text(dialog_id, LIST_DESCR, phrase, sizeof phrase);
+    ask_item_text(dialog_id, WIDE_S_DESC, text, sizeof text);
+
+    char composed[2 * TEMPLATE_TEXT_MAX + 2];
+    snprintf(composed, sizeof composed, "%.100s %.100s", text, phrase);
+    if (strlen(composed) > COMPOSED_TEXT_MAX)
+        composed[COMPOSED_TEXT_MAX] = '\0';
+
+    set_item_text(dialog_id, WIDE_S_DESC, composed);
+    return 0;
+}
+
+int add_template(int dialog_id)
+{
+    char text[TEMPLATE_TEXT_MAX + 1];
+    ask_item_text(dialog_id, WIDE_S_DESC, text, sizeof text);
+
+    struct host_item_value record;
+    list_insert(dialog_id, &record, 0, text);
+    list_select(dialog_id, &record, 0, text);
+    UF_STYLER_free_value(&record);
+    return 0;
+}
+
+int clear_description(int dialog_id)
+{
+    set_item_text(dialog_id, WIDE_S_DESC, "");
+    return 0;
+}

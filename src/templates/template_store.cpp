@@ -1,0 +1,47 @@
+// The dialog file's initial phrases, copied once the dialog is built so that
+// they can be brought back after the list was cleared or changed.
+#include <stdio.h>
+#include "templates.h"
+#include "../shell/shell.h"
+
+static char template_store[MAX_TEMPLATES][TEMPLATE_TEXT_MAX + 1];
+static int template_count;
+
+int capture_templates(int dialog_id)
+{
+    UF_UI_ONT_switch_view(0);
+
+    struct host_item_value record;
+    item_record(&record, LIST_DESCR, HOST_ITEM_LIST_ALL, 0);
+    template_count = 0;
+    if (UF_STYLER_ask_value(dialog_id, &record) == 0 && record.value.strings != NULL) {
+        for (int i = 0; i < record.count && template_count < MAX_TEMPLATES; ++i) {
+            const char *text = record.value.strings[i];
+            // Longer initial items keep their first TEMPLATE_TEXT_MAX characters.
+            snprintf(template_store[template_count], sizeof template_store[0], "%.100s", text ? text : "");
+            ++template_count;
+        }
+        UF_free_string_array(record.count, record.value.strings);
+    }
+    UF_STYLER_free_value(&record);
+    return 0;
+}
+
+int restore_templates(int dialog_id)
+{
+    struct host_item_value record;
+    item_record(&record, LIST_DESCR, HOST_ITEM_LIST_INSERT, 0);
+    for (int i = 0; i < template_count; ++i)
+        list_insert(dialog_id, &record, i, template_store[i]);
+    UF_STYLER_free_value(&record);
+    return 0;
+}
+
+int clear_template_list(int dialog_id)
+{
+    struct host_item_value record;
+    item_record(&record, LIST_DESCR, HOST_ITEM_LIST_DELETE, -1);
+    UF_STYLER_set_value(dialog_id, &record);
+    UF_STYLER_free_value(&record);
+    return 0;
+}
