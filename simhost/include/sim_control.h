@@ -145,6 +145,10 @@ SIMCORE_API void sim_run_begin(void);
 SIMCORE_API void sim_run_end(struct sim_balance *out);
 // A failed host check (also used by the UI library).
 SIMCORE_API void sim_check_failed(const char *what, const char *expected, const char *found);
+// Added for the checks' wording: says what a piece handed out is ("the text
+// of an ask of LIST_DESCR (code 2)", UTF-8) and, for a string array, how many
+// entries it holds (UF_free_string_array must give that count; else ignored).
+SIMCORE_API void sim_memory_describe(void *pointer, const char *what_utf8, int count);
 
 // ---- The plug-in's standard output ----
 

@@ -1,0 +1,449 @@
+// The application and the displayed part: its CAM setup, program tree and
+// attributes, and the host operations that read and write them.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#  include <windows.h>
+#else
+#  include <sys/stat.h>
+#endif
+
+#include "host_calls.h"
+#include "text/cp1251.h"
+
+namespace {
+
+// Tags look nothing like small counts or indexes, so a plug-in that mixes
+// them up is refused rather than lucky.
+const host_tag PART_TAG = 0x00010001;
+const host_tag SETUP_TAG = 0x00010002;
+const host_tag FIRST_OBJECT_TAG = 0x00020001;
+
+enum { TITLE_MAX = HOST_ATTR_TITLE_SIZE - 1, ATTR_TEXT_MAX = 132 };
+
+struct attribute {
+    std::string title; // 1251
+    int type = 0;
+    int integer = 0;
+    double real = 0;
+    std::string text;  // 1251; string, reference, time
+};
+
+struct object {
+    host_tag tag = 0;
+    std::string name; // UTF-8
+    bool group = false;
+    std::vector<host_tag> members;
+    // Owned one by one: the text UF_ATTR_cycle hands out must stay put when
+    // other attributes are added.
+    std::vector<std::unique_ptr<attribute>> attributes;
+};
+
+struct part_state {
+    int application = HOST_APPLICATION_CAM;
+    bool displayed = true;
+    bool has_setup = false;
+    host_tag root = 0;
+    std::vector<std::unique_ptr<object>> objects; // objects[i] has tag FIRST_OBJECT_TAG + i
+};
+
+part_state &part()
+{
+    static part_state state;
+    return state;
+}
+
+object *find_object(host_tag tag)
+{
+    part_state &p = part();
+    if (tag < FIRST_OBJECT_TAG || tag - FIRST_OBJECT_TAG >= p.objects.size())
+        return nullptr;
+    return p.objects[tag - FIRST_OBJECT_TAG].get();
+}
+
+std::string tag_text(host_tag tag)
+{
+    if (const object *o = find_object(tag))
+        return o->name + " (tag " + std::to_string(tag) + ")";
+    return "tag " + std::to_string(tag);
+}
+
+std::string quoted(const std::string &cp1251)
+{
+    return "'" + simtext::cp1251_to_utf8(cp1251) + "'";
+}
+
+attribute *find_attribute(object &o, const char *title, size_t *position = nullptr)
+{
+    for (size_t i = 0; i < o.attributes.size(); ++i) {
+        if (o.attributes[i]->title == title) {
+            if (position)
+                *position = i;
+            return o.attributes[i].get();
+        }
+    }
+    return nullptr;
+}
+
+bool has_text(int type)
+{
+    return type == HOST_ATTR_STRING || type == HOST_ATTR_REFERENCE || type == HOST_ATTR_TIME;
+}
+
+bool assignable(int type)
+{
+    return type == HOST_ATTR_INTEGER || type == HOST_ATTR_REAL || type == HOST_ATTR_NULL || has_text(type);
+}
+
+void fill(sim_attribute *out, const attribute &a)
+{
+    out->title = a.title.c_str();
+    out->type = a.type;
+    out->integer = a.integer;
+    out->real = a.real;
+    out->text = has_text(a.type) ? a.text.c_str() : nullptr;
+}
+
+bool path_exists(const char *path)
+{
+#ifdef _WIN32
+    return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+#else
+    struct stat info;
+    return stat(path, &info) == 0;
+#endif
+}
+
+} // namespace
+
+extern "C" {
+
+// ---- Scene setting for the driver ----
+
+SIMCORE_API void sim_set_application(int code)
+{
+    part().application = code;
+}
+
+SIMCORE_API int sim_application(void)
+{
+    return part().application;
+}
+
+SIMCORE_API void sim_part_reset(int displayed, int has_setup)
+{
+    part_state &p = part();
+    p.displayed = displayed != 0;
+    p.has_setup = has_setup != 0;
+    p.root = 0;
+    p.objects.clear();
+}
+
+SIMCORE_API int sim_part_displayed(void)
+{
+    return part().displayed ? 1 : 0;
+}
+
+SIMCORE_API int sim_part_has_setup(void)
+{
+    return part().has_setup ? 1 : 0;
+}
+
+// Adding the program root gives the part its CAM setup.
+SIMCORE_API host_tag sim_object_add(host_tag parent, const char *name, int is_group)
+{
+    part_state &p = part();
+    if (!name || !*name || sim_object_find(name))
+        return 0;
+    object *owner = nullptr;
+    if (parent == 0) {
+        if (p.root)
+            return 0;
+    } else {
+        owner = find_object(parent);
+        if (!owner || !owner->group)
+            return 0;
+    }
+    auto o = std::make_unique<object>();
+    o->tag = FIRST_OBJECT_TAG + static_cast<host_tag>(p.objects.size());
+    o->name = name;
+    o->group = is_group != 0;
+    host_tag tag = o->tag;
+    p.objects.push_back(std::move(o));
+    if (owner) {
+        owner->members.push_back(tag);
+    } else {
+        p.root = tag;
+        p.has_setup = true;
+    }
+    return tag;
+}
+
+SIMCORE_API host_tag sim_object_find(const char *name)
+{
+    if (!name)
+        return 0;
+    for (const auto &o : part().objects)
+        if (o->name == name)
+            return o->tag;
+    return 0;
+}
+
+SIMCORE_API host_tag sim_part_root(void)
+{
+    return part().has_setup ? part().root : 0;
+}
+
+SIMCORE_API const char *sim_object_name(host_tag tag)
+{
+    const object *o = find_object(tag);
+    return o ? o->name.c_str() : nullptr;
+}
+
+SIMCORE_API int sim_object_is_group(host_tag tag)
+{
+    const object *o = find_object(tag);
+    return o && o->group ? 1 : 0;
+}
+
+SIMCORE_API int sim_object_member_count(host_tag group)
+{
+    const object *o = find_object(group);
+    return o ? static_cast<int>(o->members.size()) : 0;
+}
+
+SIMCORE_API host_tag sim_object_member(host_tag group, int index)
+{
+    const object *o = find_object(group);
+    if (!o || index < 0 || static_cast<size_t>(index) >= o->members.size())
+        return 0;
+    return o->members[index];
+}
+
+// Also -1 for a title the object already has, a text kind without its text,
+// a string over the host's 132 bytes and an unknown type: a part the host
+// could not hold.
+SIMCORE_API int sim_attribute_add(host_tag tag, const struct sim_attribute *in)
+{
+    object *o = find_object(tag);
+    if (!o || !in || !in->title || !*in->title || std::strlen(in->title) > TITLE_MAX)
+        return -1;
+    if (!assignable(in->type) || find_attribute(*o, in->title))
+        return -1;
+    if (has_text(in->type) && (!in->text || std::strlen(in->text) > ATTR_TEXT_MAX))
+        return -1;
+    auto a = std::make_unique<attribute>();
+    a->title = in->title;
+    a->type = in->type;
+    a->integer = in->type == HOST_ATTR_INTEGER ? in->integer : 0;
+    a->real = in->type == HOST_ATTR_REAL ? in->real : 0;
+    if (has_text(in->type))
+        a->text = in->text;
+    o->attributes.push_back(std::move(a));
+    return 0;
+}
+
+SIMCORE_API int sim_attribute_count(host_tag tag)
+{
+    const object *o = find_object(tag);
+    return o ? static_cast<int>(o->attributes.size()) : 0;
+}
+
+SIMCORE_API int sim_attribute_get(host_tag tag, int index, struct sim_attribute *out)
+{
+    const object *o = find_object(tag);
+    if (!o || !out || index < 0 || static_cast<size_t>(index) >= o->attributes.size())
+        return -1;
+    fill(out, *o->attributes[index]);
+    return 0;
+}
+
+SIMCORE_API int sim_attribute_find(host_tag tag, const char *title, struct sim_attribute *out)
+{
+    object *o = find_object(tag);
+    size_t position = 0;
+    if (!o || !title || !find_attribute(*o, title, &position))
+        return -1;
+    if (out)
+        fill(out, *o->attributes[position]);
+    return static_cast<int>(position);
+}
+
+// ---- Host operations ----
+
+HOSTCORE_API int UF_ask_application_module(int *module)
+{
+    static const char op[] = "UF_ask_application_module";
+    if (int code = host_enter(op))
+        return code;
+    if (!module)
+        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "module is null");
+    *module = part().application;
+    return 0;
+}
+
+HOSTCORE_API host_tag UF_PART_ask_display_part(void)
+{
+    if (host_enter("UF_PART_ask_display_part", "tag 0"))
+        return 0;
+    return part().displayed ? PART_TAG : 0;
+}
+
+HOSTCORE_API int UF_get_fail_message(int code, char *message)
+{
+    static const char op[] = "UF_get_fail_message";
+    if (int failure = host_enter(op))
+        return failure;
+    if (!message)
+        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "message buffer is null");
+    const char *text = sim_fail_text(code);
+    size_t length = std::strlen(text);
+    if (length > HOST_FAIL_MESSAGE_SIZE - 1)
+        length = HOST_FAIL_MESSAGE_SIZE - 1;
+    std::memcpy(message, text, length);
+    message[length] = '\0';
+    return 0;
+}
+
+HOSTCORE_API int UF_CFI_ask_file_exist(const char *path, int *status)
+{
+    static const char op[] = "UF_CFI_ask_file_exist";
+    if (int code = host_enter(op))
+        return code;
+    if (!path || !status)
+        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "path or status is null");
+    *status = path_exists(path) ? 0 : 1;
+    return 0;
+}
+
+HOSTCORE_API int UF_SETUP_ask_setup(host_tag *setup)
+{
+    static const char op[] = "UF_SETUP_ask_setup";
+    if (int code = host_enter(op))
+        return code;
+    if (!setup)
+        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "setup is null");
+    *setup = part().displayed && part().has_setup ? SETUP_TAG : 0;
+    return 0;
+}
+
+HOSTCORE_API int UF_SETUP_ask_program_root(host_tag setup, host_tag *root)
+{
+    static const char op[] = "UF_SETUP_ask_program_root";
+    if (int code = host_enter(op))
+        return code;
+    if (!root)
+        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "root is null");
+    const part_state &p = part();
+    if (setup != SETUP_TAG || !p.displayed || !p.has_setup)
+        return host_refuse(op, HOST_ERR_INVALID_TAG, tag_text(setup) + " is not the part's CAM setup");
+    if (!p.root)
+        return host_refuse(op, HOST_ERR_NO_PROGRAM_ROOT, "the CAM setup has no program root");
+    *root = p.root;
+    return 0;
+}
+
+HOSTCORE_API int UF_NCGROUP_cycle_members(host_tag group, host_member_visitor visitor, void *data)
+{
+    static const char op[] = "UF_NCGROUP_cycle_members";
+    if (int code = host_enter(op))
+        return code;
+    if (!visitor)
+        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "visitor is null");
+    const object *o = find_object(group);
+    if (!o)
+        return host_refuse(op, HOST_ERR_INVALID_TAG, "no object has " + tag_text(group));
+    if (!o->group)
+        return host_refuse(op, HOST_ERR_NOT_A_GROUP, tag_text(group) + " is an operation, not a group");
+    const std::vector<host_tag> members = o->members;
+    for (host_tag member : members) {
+        host_logical more = visitor(member, data);
+        sim_capture_drain(0);
+        if (!more)
+            break;
+    }
+    return 0;
+}
+
+HOSTCORE_API int UF_ATTR_cycle(host_tag tag, int *index, int type_filter, char *title,
+                               struct host_attr_value *value)
+{
+    static const char op[] = "UF_ATTR_cycle";
+    if (int code = host_enter(op))
+        return code;
+    if (!index || !title || !value)
+        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "index, title or value is null");
+    object *o = find_object(tag);
+    if (!o)
+        return host_refuse(op, HOST_ERR_INVALID_TAG, "no object has " + tag_text(tag));
+    if (type_filter != HOST_ATTR_ANY && !assignable(type_filter))
+        return host_refuse(op, HOST_ERR_BAD_ATTR_TYPE,
+                           "type filter " + std::to_string(type_filter) + " is no attribute type (6 is any)");
+    if (*index < 0)
+        return host_refuse(op, HOST_ERR_INDEX_RANGE, "index " + std::to_string(*index) + " is negative");
+    for (size_t i = static_cast<size_t>(*index); i < o->attributes.size(); ++i) {
+        const attribute &a = *o->attributes[i];
+        if (type_filter != HOST_ATTR_ANY && a.type != type_filter)
+            continue;
+        std::memcpy(title, a.title.c_str(), a.title.size() + 1);
+        std::memset(value, 0, sizeof *value);
+        value->type = a.type;
+        if (a.type == HOST_ATTR_INTEGER)
+            value->value.integer = a.integer;
+        else if (a.type == HOST_ATTR_REAL)
+            value->value.real = a.real;
+        else if (has_text(a.type))
+            value->value.text = const_cast<char *>(a.text.c_str());
+        *index = static_cast<int>(i) + 1;
+        return 0;
+    }
+    *index = 0;
+    return 0;
+}
+
+HOSTCORE_API int UF_ATTR_assign(host_tag tag, const char *title, struct host_attr_value value)
+{
+    static const char op[] = "UF_ATTR_assign";
+    if (int code = host_enter(op))
+        return code;
+    object *o = find_object(tag);
+    if (!o)
+        return host_refuse(op, HOST_ERR_INVALID_TAG, "no object has " + tag_text(tag));
+    if (!title || !*title)
+        return host_refuse(op, HOST_ERR_BAD_TITLE, "the title is empty");
+    size_t title_length = std::strlen(title);
+    if (title_length > TITLE_MAX)
+        return host_refuse(op, HOST_ERR_BAD_TITLE,
+                           "title " + quoted(title) + " is " + std::to_string(title_length) +
+                               " bytes, over the host's 50");
+    if (!assignable(value.type))
+        return host_refuse(op, HOST_ERR_BAD_ATTR_TYPE,
+                           "attribute " + quoted(title) + ": unknown type " + std::to_string(value.type));
+    if (has_text(value.type)) {
+        if (!value.value.text)
+            return host_refuse(op, HOST_ERR_NULL_ARGUMENT,
+                               "attribute " + quoted(title) + " of type " + std::to_string(value.type) +
+                                   " has a null text");
+        size_t length = std::strlen(value.value.text);
+        if (length > ATTR_TEXT_MAX)
+            return host_refuse(op, HOST_ERR_TEXT_TOO_LONG,
+                               "the value of " + quoted(title) + " is " + std::to_string(length) +
+                                   " bytes, over the host's attribute limit of 132");
+    }
+    attribute *a = find_attribute(*o, title);
+    if (!a) {
+        o->attributes.push_back(std::make_unique<attribute>());
+        a = o->attributes.back().get();
+        a->title = title;
+    }
+    a->type = value.type;
+    a->integer = value.type == HOST_ATTR_INTEGER ? value.value.integer : 0;
+    a->real = value.type == HOST_ATTR_REAL ? value.value.real : 0;
+    a->text = has_text(value.type) ? value.value.text : "";
+    return 0;
+}
+
+} // extern "C"

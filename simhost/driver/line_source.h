@@ -1,0 +1,43 @@
+// Where the session's command lines come from. The executor only pulls lines,
+// so a script file, standard input or a person at a terminal can feed it.
+#ifndef SIMHOST_LINE_SOURCE_H
+#define SIMHOST_LINE_SOURCE_H
+
+#include <cstdio>
+#include <string>
+
+struct ScriptLine {
+    std::string file; // UTF-8, as errors name it
+    int number = 0;
+    std::string text; // without its line end
+};
+
+class LineSource {
+public:
+    virtual ~LineSource() = default;
+    // False at the end of the input.
+    virtual bool next(ScriptLine &line) = 0;
+    // Relative paths in the lines are taken from this folder (UTF-8, absolute).
+    virtual const std::string &folder() const = 0;
+};
+
+// Lines of a script file or of standard input.
+class StreamLineSource : public LineSource {
+public:
+    // Takes the stream over when owned is set.
+    StreamLineSource(std::FILE *stream, bool owned, std::string label, std::string folder);
+    ~StreamLineSource() override;
+    StreamLineSource(const StreamLineSource &) = delete;
+    StreamLineSource &operator=(const StreamLineSource &) = delete;
+
+    bool next(ScriptLine &line) override;
+    const std::string &folder() const override { return folder_; }
+
+private:
+    std::FILE *stream_;
+    bool owned_;
+    std::string label_, folder_;
+    int number_ = 0;
+};
+
+#endif

@@ -1,0 +1,184 @@
+// The part file reader and writer: what a part file may hold, what it must
+// not, and that a part survives writing, reading and the host's state.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "part_file.h"
+#include "part_host.h"
+#include "sim_control.h"
+
+static std::string read_file(const char *path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(PartFile, SampleFileIsTheBuiltInPartInTheWritersOwnForm)
+{
+    EXPECT_EQ(read_file(SAMPLE_PART_FILE), std::string(sample_part_json));
+    Part part;
+    PartFileError error;
+    ASSERT_TRUE(part_parse(sample_part_json, part, error)) << error.line << ": " << error.what;
+    EXPECT_EQ(part_format(part), std::string(sample_part_json));
+}
+
+TEST(PartFile, PartSurvivesTheHostStateWithEveryKindAndCyrillic)
+{
+    Part part;
+    PartFileError error;
+    ASSERT_TRUE(part_parse(sample_part_json, part, error)) << error.what;
+    std::string problem;
+    ASSERT_TRUE(part_install(part, problem)) << problem;
+
+    // Texts reach the host in 1251: "ЧЕРНОВАЯ" starts with 0xD7.
+    host_tag rough = sim_object_find("ROUGH_POCKET");
+    ASSERT_NE(rough, 0u);
+    struct sim_attribute a = {};
+    ASSERT_GE(sim_attribute_find(rough, "DESC1", &a), 0);
+    EXPECT_EQ(static_cast<unsigned char>(a.text[0]), 0xD7);
+
+    // Every kind is present in the sample, and all of it comes back.
+    std::set<int> kinds;
+    for (int i = 0; i < sim_attribute_count(rough); ++i) {
+        ASSERT_EQ(sim_attribute_get(rough, i, &a), 0);
+        kinds.insert(a.type);
+    }
+    host_tag walls = sim_object_find("FINISH_POCKET_WALLS");
+    ASSERT_GE(sim_attribute_find(walls, "NOTE", &a), 0);
+    kinds.insert(a.type);
+    EXPECT_EQ(kinds, (std::set<int>{HOST_ATTR_INTEGER, HOST_ATTR_REAL, HOST_ATTR_TIME, HOST_ATTR_NULL,
+                                    HOST_ATTR_STRING, HOST_ATTR_REFERENCE}));
+    EXPECT_EQ(part_format(part_from_host()), std::string(sample_part_json));
+}
+
+TEST(PartFile, NumbersAndTextsRoundTripExactly)
+{
+    const char *text = "{\n"
+                       "  \"program_root\": {\n"
+                       "    \"name\": \"ROOT\",\n"
+                       "    \"attributes\": [\n"
+                       "      { \"title\": \"A\", \"real\": 0.1 },\n"
+                       "      { \"title\": \"B\", \"real\": 1e-300 },\n"
+                       "      { \"title\": \"C\", \"real\": 123456789.12345679 },\n"
+                       "      { \"title\": \"D\", \"integer\": -2147483648 },\n"
+                       "      { \"title\": \"E\", \"string\": \"\\\"quoted\\\" \\\\ tab\\t №5 «ёлка»\" },\n"
+                       "      { \"title\": \"F\", \"string\": \"\" }\n"
+                       "    ],\n"
+                       "    \"members\": []\n"
+                       "  }\n"
+                       "}\n";
+    Part part;
+    PartFileError error;
+    ASSERT_TRUE(part_parse(text, part, error)) << error.line << ": " << error.what;
+    std::string written = part_format(part);
+    Part again;
+    ASSERT_TRUE(part_parse(written, again, error)) << error.what << "\n" << written;
+    EXPECT_EQ(part_format(again), written);
+    ASSERT_EQ(again.root.attributes.size(), 6u);
+    EXPECT_EQ(again.root.attributes[0].real, 0.1);
+    EXPECT_EQ(again.root.attributes[1].real, 1e-300);
+    EXPECT_EQ(again.root.attributes[2].real, 123456789.12345679);
+    EXPECT_EQ(again.root.attributes[3].integer, -2147483647 - 1);
+    EXPECT_EQ(again.root.attributes[4].text, part.root.attributes[4].text);
+}
+
+TEST(PartFile, NoProgramRootIsAPartWithoutSetup)
+{
+    Part part;
+    PartFileError error;
+    ASSERT_TRUE(part_parse("{ }", part, error)) << error.what;
+    EXPECT_FALSE(part.has_setup);
+    EXPECT_EQ(part_format(part), "{}\n");
+}
+
+struct BadPart {
+    const char *name;
+    const char *json;
+    int line;
+    const char *says; // part of the message
+};
+
+static const BadPart bad_parts[] = {
+    {"syntax", "{\n  \"program_root\": {\n    \"name\": \"R\",\n    \"members\": [\n  }\n}\n", 5, "not valid JSON"},
+    {"truncated", "{\n  \"program_root\": {\n", 2, "not valid JSON"},
+    {"invalid UTF-8", "{\n  \"program_root\": {\n    \"name\": \"\xC3(\"\n", 3, "not valid JSON"},
+    {"not an object", "[\n]\n", 1, "a part file is a JSON object"},
+    {"unknown top key", "{\n  \"progam_root\": {}\n}\n", 2, "unknown key \"progam_root\""},
+    {"duplicate key", "{\n \"program_root\": {\n  \"name\": \"R\",\n  \"name\": \"S\" }\n}\n", 4, "appears twice"},
+    {"root without name", "{\n  \"program_root\": {\n    \"members\": []\n  }\n}\n", 2, "without \"name\""},
+    {"root not a group", "{\n  \"program_root\": { \"name\": \"R\" }\n}\n", 2, "needs \"members\""},
+    {"empty name", "{ \"program_root\": {\n \"name\": \"\", \"members\": [] } }\n", 2, "not empty"},
+    {"name used twice",
+     "{ \"program_root\": { \"name\": \"R\", \"members\": [\n { \"name\": \"A\" },\n { \"name\": \"A\" } ] } }\n", 3,
+     "\"A\" is already used at line 2"},
+    {"members not a list", "{ \"program_root\": { \"name\": \"R\",\n \"members\": {} } }\n", 2, "must be a list"},
+    {"member not an object", "{ \"program_root\": { \"name\": \"R\", \"members\": [\n 7 ] } }\n", 2, "found a number"},
+    {"unknown object key",
+     "{ \"program_root\": { \"name\": \"R\", \"members\": [\n { \"name\": \"A\",\n \"member\": [] } ] } }\n", 3,
+     "unknown key \"member\""},
+    {"attribute without value",
+     "{ \"program_root\": { \"name\": \"R\", \"members\": [],\n \"attributes\": [\n { \"title\": \"T\" } ] } }\n", 3,
+     "no value"},
+    {"attribute with two values",
+     "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
+     " { \"title\": \"T\",\n \"integer\": 1,\n \"real\": 2 } ] } }\n",
+     4, "one value"},
+    {"unknown kind",
+     "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n { \"title\": \"T\",\n \"reel\": 1 } ] } }\n",
+     3, "unknown key \"reel\""},
+    {"integer with a fraction",
+     "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
+     " { \"title\": \"T\", \"integer\":\n 3.5\n } ] } }\n",
+     3, "whole number"},
+    {"integer too large",
+     "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
+     " { \"title\": \"T\", \"integer\": 3000000000 } ] } }\n",
+     2, "whole number"},
+    {"real given as a text",
+     "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
+     " { \"title\": \"T\", \"real\": \"12.5\" } ] } }\n",
+     2, "a real value is a number"},
+    {"null false",
+     "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
+     " { \"title\": \"T\", \"null\": false } ] } }\n",
+     2, "\"null\": true"},
+    {"string given as a number",
+     "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
+     " { \"title\": \"T\", \"string\": 5 } ] } }\n",
+     2, "a string value is a text"},
+    {"title of 51 characters",
+     "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
+     " { \"title\": \"ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJK\", \"null\": true } ] } }\n",
+     2, "at most 50"},
+    {"title used twice",
+     "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
+     " { \"title\": \"T\", \"null\": true },\n { \"title\": \"T\", \"integer\": 1 } ] } }\n",
+     3, "two attributes titled \"T\""},
+    {"text outside 1251",
+     "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
+     " { \"title\": \"DESC1\",\n \"string\": \"ФРЕЗА Ø16\" } ] } }\n",
+     3, "U+00D8"},
+    {"title outside 1251",
+     "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
+     " { \"title\": \"ДЛИНА→\", \"real\": 1 } ] } }\n",
+     2, "the title"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+TEST(PartFile, BadPartFilesNameTheLineAndWhatIsWrong)
+{
+    for (const BadPart *c = bad_parts; c->name; ++c) {
+        SCOPED_TRACE(c->name);
+        Part part;
+        PartFileError error;
+        ASSERT_FALSE(part_parse(c->json, part, error));
+        EXPECT_EQ(error.line, c->line) << error.what;
+        EXPECT_NE(error.what.find(c->says), std::string::npos)
+            << "expected a message with: " << c->says << "\nfound: " << error.what;
+    }
+}

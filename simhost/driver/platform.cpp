@@ -1,0 +1,235 @@
+#include "platform.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#if defined(_WIN32)
+#  include <windows.h>
+#  include <io.h>
+#else
+#  include <unistd.h>
+#endif
+
+#include "text/cp1251.h"
+
+#if defined(_WIN32)
+static const char separators[] = "\\/";
+static const char separator = '\\';
+#else
+static const char separators[] = "/";
+static const char separator = '/';
+#endif
+
+static bool is_separator(char c)
+{
+    for (const char *s = separators; *s; ++s)
+        if (*s == c)
+            return true;
+    return false;
+}
+
+std::string program_folder()
+{
+#if defined(_WIN32)
+    char buffer[MAX_PATH * 2];
+    DWORD length = GetModuleFileNameA(NULL, buffer, sizeof buffer);
+    std::string native(buffer, length < sizeof buffer ? length : 0);
+    std::string path;
+    if (!native_to_utf8(native, path))
+        path = native;
+#else
+    std::vector<char> buffer(4096);
+    ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    std::string path(buffer.data(), length > 0 ? size_t(length) : 0);
+#endif
+    return folder_of(path);
+}
+
+std::string library_file_name(const std::string &base)
+{
+#if defined(_WIN32)
+    return base + ".dll";
+#else
+    return base + ".so";
+#endif
+}
+
+bool path_is_absolute(const std::string &path)
+{
+#if defined(_WIN32)
+    if (path.size() >= 2 && path[1] == ':')
+        return true;
+#endif
+    return !path.empty() && is_separator(path[0]);
+}
+
+bool path_has_folder(const std::string &path)
+{
+    for (char c : path)
+        if (is_separator(c) || c == ':')
+            return true;
+    return false;
+}
+
+bool path_has_extension(const std::string &path)
+{
+    for (size_t i = path.size(); i-- > 0;) {
+        if (path[i] == '.')
+            return true;
+        if (is_separator(path[i]))
+            return false;
+    }
+    return false;
+}
+
+std::string path_absolute(const std::string &path, const std::string &folder)
+{
+    std::string whole = path_is_absolute(path) ? path : path_join(folder, path);
+    std::string head; // drive or root
+    size_t at = 0;
+#if defined(_WIN32)
+    // "\work\x" is on the folder's drive (Wine hands Unix paths over so).
+    if (!whole.empty() && is_separator(whole[0]) && !(whole.size() > 1 && is_separator(whole[1])) &&
+        folder.size() >= 2 && folder[1] == ':')
+        whole = folder.substr(0, 2) + whole;
+    if (whole.size() >= 2 && whole[1] == ':') {
+        head = whole.substr(0, 2);
+        at = 2;
+    }
+#endif
+#if defined(_WIN32)
+    if (head.empty() && whole.size() > 1 && is_separator(whole[0]) && is_separator(whole[1])) {
+        head = "\\\\"; // a share: \\server\share
+        at = 2;
+    }
+#endif
+    if (head.empty() || head.size() == 2) {
+        if (at < whole.size() && is_separator(whole[at])) {
+            head += separator;
+            ++at;
+        }
+    }
+    std::vector<std::string> steps;
+    while (at <= whole.size()) {
+        size_t end = at;
+        while (end < whole.size() && !is_separator(whole[end]))
+            ++end;
+        std::string step = whole.substr(at, end - at);
+        if (step == "..") {
+            if (!steps.empty() && steps.back() != "..")
+                steps.pop_back();
+            else if (head.empty())
+                steps.push_back(step);
+        } else if (!step.empty() && step != ".") {
+            steps.push_back(step);
+        }
+        at = end + 1;
+    }
+    std::string out = head;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (i)
+            out += separator;
+        out += steps[i];
+    }
+    return out.empty() ? std::string(".") : out;
+}
+
+std::string path_for_display(const std::string &absolute)
+{
+    std::string here = current_folder();
+    if (absolute.size() > here.size() + 1 && absolute.compare(0, here.size(), here) == 0 &&
+        is_separator(absolute[here.size()]))
+        return absolute.substr(here.size() + 1);
+    return absolute;
+}
+
+std::string current_folder()
+{
+#if defined(_WIN32)
+    char buffer[MAX_PATH * 2];
+    DWORD length = GetCurrentDirectoryA(sizeof buffer, buffer);
+    std::string native(buffer, length < sizeof buffer ? length : 0), path;
+    return native_to_utf8(native, path) ? path : native;
+#else
+    std::vector<char> buffer(4096);
+    if (!getcwd(buffer.data(), buffer.size()))
+        return ".";
+    return buffer.data();
+#endif
+}
+
+std::string folder_of(const std::string &path)
+{
+    size_t end = path.size();
+    while (end > 0 && !is_separator(path[end - 1]))
+        --end;
+    if (end == 0)
+        return ".";
+    if (end == 1)
+        return path.substr(0, 1);
+    return path.substr(0, end - 1);
+}
+
+std::string path_join(const std::string &folder, const std::string &name)
+{
+    if (folder.empty() || folder == ".")
+        return name;
+    if (is_separator(folder.back()))
+        return folder + name;
+    return folder + separator + name;
+}
+
+bool native_to_utf8(const std::string &native, std::string &utf8)
+{
+#if defined(_WIN32)
+    return simtext::cp1251_to_utf8_checked(native, utf8);
+#else
+    utf8 = native;
+    return true;
+#endif
+}
+
+bool utf8_to_native(const std::string &utf8, std::string &native)
+{
+#if defined(_WIN32)
+    return simtext::utf8_to_cp1251(utf8, native);
+#else
+    native = utf8;
+    return true;
+#endif
+}
+
+std::FILE *open_file(const std::string &path_utf8, const char *mode)
+{
+    std::string native;
+    if (!utf8_to_native(path_utf8, native)) {
+        errno = EILSEQ;
+        return nullptr;
+    }
+    return std::fopen(native.c_str(), mode);
+}
+
+bool stdin_is_terminal()
+{
+#if defined(_WIN32)
+    return _isatty(_fileno(stdin)) != 0;
+#else
+    return isatty(0) != 0;
+#endif
+}
+
+std::FILE *stream_from_descriptor(int fd)
+{
+#if defined(_WIN32)
+    return _fdopen(fd, "w");
+#else
+    return fdopen(fd, "w");
+#endif
+}
+
+void exit_now(int status)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
+}

@@ -1,0 +1,52 @@
+// What differs between Linux and Windows for the driver: where the program
+// lives, absolute paths, the narrow encoding of file names, the terminal.
+// Paths inside the driver are UTF-8; "native" is what the C library's fopen
+// and the loader take (UTF-8 on Linux, code page 1251 on Windows).
+#ifndef SIMHOST_PLATFORM_H
+#define SIMHOST_PLATFORM_H
+
+#include <cstdio>
+#include <string>
+
+// The folder of the running simhost executable, UTF-8, without a trailing
+// separator.
+std::string program_folder();
+
+// The file name of a plug-in library of that base name ("velmora" ->
+// "velmora.so" / "velmora.dll").
+std::string library_file_name(const std::string &base);
+
+bool path_is_absolute(const std::string &path);
+// PATH made absolute against FOLDER (itself absolute), with "." and ".."
+// steps taken out.
+std::string path_absolute(const std::string &path, const std::string &folder);
+std::string current_folder();
+std::string folder_of(const std::string &path);
+std::string path_join(const std::string &folder, const std::string &name);
+// Has the path a folder part (a separator)?
+bool path_has_folder(const std::string &path);
+bool path_has_extension(const std::string &path);
+// An absolute path as the transcript shows it: from the current folder when
+// it lies below it, else whole.
+std::string path_for_display(const std::string &absolute);
+
+// Command-line arguments arrive in the native encoding; false when the text
+// cannot be converted.
+bool native_to_utf8(const std::string &native, std::string &utf8);
+bool utf8_to_native(const std::string &utf8, std::string &native);
+
+// fopen of a UTF-8 path; null with errno set when it cannot be opened or the
+// name has no native form.
+std::FILE *open_file(const std::string &path_utf8, const char *mode);
+
+bool stdin_is_terminal();
+
+// Opens a descriptor as a stdio stream for writing.
+std::FILE *stream_from_descriptor(int fd);
+
+// Ends the process at once, after flushing every stdio stream. Used where the
+// session stops in the middle of a call into the plug-in, so no destructor
+// runs under its feet.
+[[noreturn]] void exit_now(int status);
+
+#endif

@@ -1,0 +1,81 @@
+#include "transcript.h"
+
+static const char event_indent[] = "       ";
+static const char text_indent[] = "         | ";
+
+void Transcript::write(const std::string &indent, const std::string &utf8)
+{
+    size_t at = 0;
+    for (;;) {
+        size_t end = utf8.find('\n', at);
+        std::string line = utf8.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        std::fprintf(out_, "%s%s\n", indent.c_str(), line.c_str());
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    std::fflush(out_);
+}
+
+void Transcript::heading(const std::string &utf8)
+{
+    if (!quiet_)
+        write("", utf8);
+}
+
+void Transcript::echo(int number, const std::string &text)
+{
+    if (quiet_)
+        return;
+    std::fprintf(out_, "%4d | %s\n", number, text.c_str());
+    std::fflush(out_);
+}
+
+void Transcript::say(const std::string &utf8)
+{
+    if (!quiet_)
+        write(event_indent, utf8);
+}
+
+void Transcript::show_text(const std::vector<std::string> &lines)
+{
+    if (quiet_)
+        return;
+    for (const std::string &line : lines)
+        write(text_indent, line);
+}
+
+void Transcript::failure(const std::string &utf8)
+{
+    write(quiet_ ? "" : event_indent, utf8);
+}
+
+void Transcript::closing(int passed, int failed)
+{
+    std::fprintf(out_, "%d passed, %d failed\n", passed, failed);
+    std::fflush(out_);
+}
+
+std::string quote(const std::string &utf8)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out = "\"";
+    for (char c : utf8) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}

@@ -1,0 +1,38 @@
+// The session's transcript: what a person would have seen, in order, UTF-8.
+// Script lines are echoed with their numbers and what the host showed is
+// indented under them. Quiet sessions keep only failures and the closing line.
+#ifndef SIMHOST_TRANSCRIPT_H
+#define SIMHOST_TRANSCRIPT_H
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class Transcript {
+public:
+    Transcript(std::FILE *out, bool quiet) : out_(out), quiet_(quiet) {}
+
+    // A line of the session's own, not under any script line.
+    void heading(const std::string &utf8);
+    void echo(int number, const std::string &text);
+    // A host event; a text of several lines is indented as a block.
+    void say(const std::string &utf8);
+    // A text the plug-in gave (message box, dialog lines), each line behind
+    // a bar so leading and trailing blanks show.
+    void show_text(const std::vector<std::string> &lines);
+    // Always written, quiet or not.
+    void failure(const std::string &utf8);
+    void closing(int passed, int failed);
+
+private:
+    void write(const std::string &indent, const std::string &utf8);
+
+    std::FILE *out_;
+    bool quiet_;
+};
+
+// A text as a script would write it: in double quotes, with \" \\ \n \t and
+// \xHH for other control characters.
+std::string quote(const std::string &utf8);
+
+#endif

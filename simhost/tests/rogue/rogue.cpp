@@ -1,0 +1,103 @@
+// A plug-in that breaks the host's rules on purpose, one button for each
+// rule, so that sessions can show the host's accounting catching every one.
+#include <stdio.h>
+#include <string.h>
+
+#include "libhostui.h"
+
+#if defined(_WIN32)
+#  define ROGUE_EXPORT extern "C" __declspec(dllexport)
+#else
+#  define ROGUE_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+static int unload_answer = 1;
+
+static void ask_text(int dialog_id, struct host_item_value *record)
+{
+    memset(record, 0, sizeof *record);
+    record->item_id = "ROGUE_TEXT";
+    record->item_attr = HOST_ITEM_VALUE;
+    UF_STYLER_ask_value(dialog_id, record);
+}
+
+static int leak_an_ask(int dialog_id, void *, struct host_item_value *)
+{
+    struct host_item_value record;
+    ask_text(dialog_id, &record);
+    return HOST_CB_CONTINUE_DIALOG; // the record is never given back
+}
+
+static int release_twice(int dialog_id, void *, struct host_item_value *)
+{
+    struct host_item_value record;
+    ask_text(dialog_id, &record);
+    UF_STYLER_free_value(&record);
+    UF_STYLER_free_value(&record);
+    return HOST_CB_CONTINUE_DIALOG;
+}
+
+static int release_foreign(int, void *, struct host_item_value *)
+{
+    static host_tag not_the_hosts[4];
+    UF_free(not_the_hosts);
+    return HOST_CB_CONTINUE_DIALOG;
+}
+
+static int leave_context_open(int, void *, struct host_item_value *)
+{
+    UF_initialize();
+    return HOST_CB_CONTINUE_DIALOG;
+}
+
+static int return_seven(int, void *, struct host_item_value *)
+{
+    return 7;
+}
+
+static int stay_loaded(int, void *, struct host_item_value *)
+{
+    unload_answer = 0;
+    return HOST_CB_CONTINUE_DIALOG;
+}
+
+static int print_unfinished(int, void *, struct host_item_value *)
+{
+    printf("rogue: a line\nrogue: no line end");
+    return HOST_CB_CONTINUE_DIALOG;
+}
+
+static const struct host_callback_row rogue_table[] = {
+    {"ROGUE_LEAK", HOST_CB_ACTIVATE, 0, leak_an_ask},
+    {"ROGUE_TWICE", HOST_CB_ACTIVATE, 0, release_twice},
+    {"ROGUE_FOREIGN", HOST_CB_ACTIVATE, 0, release_foreign},
+    {"ROGUE_UNBALANCED", HOST_CB_ACTIVATE, 0, leave_context_open},
+    {"ROGUE_SEVEN", HOST_CB_ACTIVATE, 0, return_seven},
+    {"ROGUE_STAY", HOST_CB_ACTIVATE, 0, stay_loaded},
+    {"ROGUE_PRINT", HOST_CB_ACTIVATE, 0, print_unfinished},
+    {"UF_STYLER_NULL_OBJECT", HOST_CB_TERMINATOR, 0, NULL},
+};
+
+ROGUE_EXPORT void ufusr(char *, int *retcode, int)
+{
+    *retcode = 0;
+    if (UF_initialize() != 0) {
+        *retcode = 1;
+        return;
+    }
+    int response = 0;
+    if (UF_STYLER_create_dialog("rogue.dlg", rogue_table, sizeof rogue_table / sizeof rogue_table[0], NULL,
+                                &response) != 0)
+        *retcode = 2;
+    UF_terminate();
+}
+
+ROGUE_EXPORT int ufusr_ask_unload(void)
+{
+    return unload_answer;
+}
+
+ROGUE_EXPORT void ufusr_cleanup(void)
+{
+    printf("rogue: cleanup\n");
+}

@@ -1,0 +1,412 @@
+// libhostcore through its C surface: contexts, memory, faults, the part.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "host_test.h"
+
+namespace {
+
+using CoreTest = HostTest;
+
+bool any_contains(const std::vector<std::string> &all, const std::string &part)
+{
+    for (const auto &line : all)
+        if (line.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST_F(CoreTest, ContextsMustBeLeftAndNeverOverLeft)
+{
+    ASSERT_EQ(UF_initialize(), 0);
+    ASSERT_EQ(UF_initialize(), 0);
+    ASSERT_EQ(UF_terminate(), 0);
+    sim_balance b = end_run();
+    EXPECT_EQ(b.context_depth, 1);
+    EXPECT_EQ(b.failed, 1);
+    EXPECT_TRUE(any_contains(record.checks, "1 host context entered with UF_initialize was not left"))
+        << lines(record.checks);
+    EXPECT_EQ(record.notes.back(), "host memory: 0 handed out, 0 given back; 1 context not left");
+
+    record.checks.clear();
+    sim_run_begin();
+    EXPECT_NE(UF_terminate(), 0);
+    ASSERT_EQ(record.checks.size(), 1u) << lines(record.checks);
+    EXPECT_NE(record.checks[0].find("UF_terminate without UF_initialize"), std::string::npos) << record.checks[0];
+    b = end_run();
+    EXPECT_EQ(b.failed, 1);
+    EXPECT_EQ(b.context_depth, 0);
+    EXPECT_EQ(record.notes.back(), "host memory: 0 handed out, 0 given back; contexts balanced");
+}
+
+// Each row hands pieces out and gives them back some way; the checks that
+// fail (during the run or at its end) must name the fault.
+struct release_row {
+    const char *name;
+    void (*act)();
+    int handed_out, given_back;
+    const char *check; // nullptr: no check fails
+};
+
+int foreign_piece;
+
+const release_row release_rows[] = {
+    {"right call", [] { UF_free(sim_memory_hand_out(8, SIM_MEMORY_NODES)); }, 1, 1, nullptr},
+    {"null pointers are no-ops", [] { UF_free(nullptr); UF_free_string_array(0, nullptr); }, 0, 0, nullptr},
+    {"never given back",
+     [] { sim_memory_describe(sim_memory_hand_out(8, SIM_MEMORY_NODES), "the array of 2 selected nodes", 0); },
+     1, 0, "leak: the array of 2 selected nodes was never given back"},
+    {"given back twice",
+     [] {
+         void *p = sim_memory_hand_out(8, SIM_MEMORY_NODES);
+         UF_free(p);
+         UF_free(p);
+     },
+     1, 1, "UF_free: an array of selected nodes was given back twice"},
+    {"never handed out", [] { UF_free(&foreign_piece); }, 0, 0, "was never handed out by the host"},
+    {"wrong call",
+     [] {
+         void *p = sim_memory_hand_out(8, SIM_MEMORY_STRING_ARRAY);
+         sim_memory_describe(p, "the array of an ask of LIST_DESCR (code 6)", 2);
+         UF_free(p);
+     },
+     1, 1, "UF_free: the array of an ask of LIST_DESCR (code 6) was given back by the wrong call"},
+    {"wrong count",
+     [] {
+         void *p = sim_memory_hand_out(8, SIM_MEMORY_STRING_ARRAY);
+         sim_memory_describe(p, "the array of an ask of LIST_DESCR (code 6)", 2);
+         UF_free_string_array(3, static_cast<char **>(p));
+     },
+     1, 1, "wrong count for the array of an ask of LIST_DESCR (code 6) | expected count 2 | found count 3"},
+    {"null array with a count", [] { UF_free_string_array(2, nullptr); }, 0, 0, "a null array with count 2"},
+};
+
+TEST_F(CoreTest, ReleasesAreCheckedPieceByPiece)
+{
+    for (const release_row &r : release_rows) {
+        record.checks.clear();
+        sim_run_begin();
+        r.act();
+        sim_balance b = end_run();
+        EXPECT_EQ(b.handed_out, r.handed_out) << r.name;
+        EXPECT_EQ(b.given_back, r.given_back) << r.name;
+        if (!r.check) {
+            EXPECT_TRUE(record.checks.empty()) << r.name << ":\n" << lines(record.checks);
+            EXPECT_EQ(b.failed, 0) << r.name;
+        } else {
+            EXPECT_EQ(record.checks.size(), 1u) << r.name << ":\n" << lines(record.checks);
+            EXPECT_TRUE(any_contains(record.checks, r.check)) << r.name << ":\n" << lines(record.checks);
+            EXPECT_EQ(b.failed, 1) << r.name;
+        }
+    }
+}
+
+TEST_F(CoreTest, LeaksAreReportedOnceInHandOutOrder)
+{
+    void *first = sim_memory_hand_out(4, SIM_MEMORY_NODES);
+    sim_memory_describe(first, "piece one", 0);
+    sim_memory_describe(sim_memory_hand_out(4, SIM_MEMORY_NODES), "piece two", 0);
+    sim_balance b = end_run();
+    EXPECT_EQ(b.outstanding, 2);
+    ASSERT_EQ(record.checks.size(), 2u) << lines(record.checks);
+    EXPECT_NE(record.checks[0].find("piece one"), std::string::npos);
+    EXPECT_NE(record.checks[1].find("piece two"), std::string::npos);
+
+    record.checks.clear();
+    sim_run_begin();
+    b = end_run();
+    EXPECT_EQ(b.outstanding, 0) << "a leak is reported by the run it happened in";
+    EXPECT_TRUE(record.checks.empty()) << lines(record.checks);
+}
+
+TEST_F(CoreTest, QueuedFailuresComeInOrderPerOperation)
+{
+    EXPECT_EQ(sim_fail_queue("UF_ask_application_module", 7), 0);
+    EXPECT_EQ(sim_fail_queue("UF_initialize", 3), 0);
+    EXPECT_EQ(sim_fail_queue("UF_ask_application_module", 8), 0);
+    EXPECT_EQ(sim_fail_queue("UF_PART_ask_display_part", 1), 0);
+    EXPECT_EQ(sim_fail_pending(), 4);
+
+    int module = -5;
+    EXPECT_EQ(UF_ask_application_module(&module), 7);
+    EXPECT_EQ(module, -5) << "a failed call leaves its out values alone";
+    EXPECT_EQ(UF_ask_application_module(&module), 8);
+    EXPECT_EQ(UF_ask_application_module(&module), 0);
+    EXPECT_EQ(module, HOST_APPLICATION_CAM);
+    EXPECT_EQ(UF_initialize(), 3);
+    EXPECT_EQ(UF_PART_ask_display_part(), 0u);
+    EXPECT_NE(UF_PART_ask_display_part(), 0u);
+    EXPECT_EQ(sim_fail_pending(), 0);
+    EXPECT_TRUE(noted("injected failure: UF_ask_application_module returns 7")) << lines(record.notes);
+    EXPECT_TRUE(noted("injected failure: UF_PART_ask_display_part returns tag 0 (code 1)")) << lines(record.notes);
+    EXPECT_EQ(end_run().context_depth, 0) << "a failed UF_initialize enters no context";
+}
+
+TEST_F(CoreTest, OnlyFailableOperationsTakeFailures)
+{
+    struct row {
+        const char *name;
+        int known, failable;
+    };
+    const row rows[] = {
+        {"UF_initialize", 1, 1},         {"UF_terminate", 1, 0},     {"UF_free", 1, 0},
+        {"UF_free_string_array", 1, 0},  {"UF_STYLER_free_value", 1, 0}, {"UF_ATTR_assign", 1, 1},
+        {"UF_STYLER_create_dialog", 1, 1}, {"uc1601", 1, 1},              {"UF_ONT_nothing", 0, 0},
+        {"", 0, 0},
+    };
+    for (const row &r : rows) {
+        int failable = -1;
+        EXPECT_EQ(sim_operation_known(r.name, &failable), r.known) << r.name;
+        EXPECT_EQ(failable, r.failable) << r.name;
+        EXPECT_EQ(sim_fail_queue(r.name, 1), r.failable ? 0 : -1) << r.name;
+    }
+    EXPECT_EQ(sim_fail_queue("UF_initialize", 0), -1) << "code 0 would fake success";
+    sim_fail_clear();
+    EXPECT_EQ(sim_fail_pending(), 0);
+}
+
+TEST_F(CoreTest, FailureTextsForEveryCode)
+{
+    EXPECT_STREQ(sim_fail_text(77), "host error 77");
+    EXPECT_STREQ(sim_fail_text(-3), "host error -3");
+    int a = sim_fail_define("velmora.dlg line 3: bad");
+    int b = sim_fail_define("second");
+    EXPECT_GE(a, 100000);
+    EXPECT_NE(a, b);
+    EXPECT_STREQ(sim_fail_text(a), "velmora.dlg line 3: bad");
+
+    std::string long_text(200, 'x');
+    int c = sim_fail_define(long_text.c_str());
+    char message[HOST_FAIL_MESSAGE_SIZE + 10];
+    std::memset(message, '#', sizeof message);
+    ASSERT_EQ(UF_get_fail_message(c, message), 0);
+    EXPECT_EQ(std::strlen(message), 132u);
+    EXPECT_EQ(message[133], '#') << "nothing written past the 133 bytes";
+
+    sim_fail_queue("UF_initialize", 5);
+    UF_initialize();
+    ASSERT_EQ(UF_get_fail_message(5, message), 0);
+    EXPECT_GT(std::strlen(message), 0u);
+}
+
+// A small part: root with a program holding an operation, and an operation.
+struct part_fixture {
+    host_tag root, program, pocket, drill;
+    part_fixture()
+    {
+        sim_part_reset(1, 1);
+        root = sim_object_add(0, "NC_PROGRAM", 1);
+        program = sim_object_add(root, "PROGRAM", 1);
+        pocket = sim_object_add(program, "ROUGH_POCKET", 0);
+        drill = sim_object_add(root, "DRILL_HOLES", 0);
+    }
+};
+
+TEST_F(CoreTest, PartTreeAndSetup)
+{
+    part_fixture part;
+    EXPECT_EQ(sim_object_add(part.drill, "UNDER_AN_OPERATION", 0), 0u);
+    EXPECT_EQ(sim_object_add(part.root, "PROGRAM", 0), 0u) << "names are unique";
+    EXPECT_EQ(sim_object_add(0, "SECOND_ROOT", 1), 0u);
+    EXPECT_EQ(sim_object_find("ROUGH_POCKET"), part.pocket);
+
+    host_tag setup = 0, root = 0;
+    ASSERT_EQ(UF_SETUP_ask_setup(&setup), 0);
+    ASSERT_NE(setup, 0u);
+    ASSERT_EQ(UF_SETUP_ask_program_root(setup, &root), 0);
+    EXPECT_EQ(root, part.root);
+    EXPECT_NE(UF_SETUP_ask_program_root(part.root, &root), 0) << "a group is not the setup";
+
+    static std::vector<host_tag> seen;
+    seen.clear();
+    auto all = [](host_tag member, void *) -> host_logical {
+        seen.push_back(member);
+        return 1;
+    };
+    ASSERT_EQ(UF_NCGROUP_cycle_members(part.root, all, nullptr), 0);
+    EXPECT_EQ(seen, (std::vector<host_tag>{part.program, part.drill})) << "direct members, in file order";
+    seen.clear();
+    auto first_only = [](host_tag member, void *) -> host_logical {
+        seen.push_back(member);
+        return 0;
+    };
+    ASSERT_EQ(UF_NCGROUP_cycle_members(part.root, first_only, nullptr), 0);
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_NE(UF_NCGROUP_cycle_members(part.drill, all, nullptr), 0);
+    EXPECT_TRUE(noted("UF_NCGROUP_cycle_members: DRILL_HOLES")) << lines(record.notes);
+
+    sim_part_reset(1, 0);
+    ASSERT_EQ(UF_SETUP_ask_setup(&setup), 0);
+    EXPECT_EQ(setup, 0u);
+    sim_part_reset(0, 0);
+    EXPECT_EQ(UF_PART_ask_display_part(), 0u);
+}
+
+TEST_F(CoreTest, AttributeCycleReportsInOrderAndResetsIndex)
+{
+    part_fixture part;
+    const sim_attribute attributes[] = {
+        {"TOOL_NUMBER", HOST_ATTR_INTEGER, 3, 0, nullptr},    {"DEPTH", HOST_ATTR_REAL, 0, 12.5, nullptr},
+        {"DESC1", HOST_ATTR_STRING, 0, 0, "\xD7\xC5\xD0\xCD"}, {"NOTE", HOST_ATTR_NULL, 0, 0, nullptr},
+        {"MATERIAL", HOST_ATTR_REFERENCE, 0, 0, "AL6061"},    {"CHECKED", HOST_ATTR_TIME, 0, 0, "2007-05-14 10:30"},
+        {"DESC2", HOST_ATTR_STRING, 0, 0, "second"}};
+    for (const auto &a : attributes)
+        ASSERT_EQ(sim_attribute_add(part.drill, &a), 0) << a.title;
+    EXPECT_EQ(sim_attribute_add(part.drill, &attributes[0]), -1) << "a title appears once";
+
+    struct step {
+        int filter;
+        std::vector<std::string> titles;
+        std::vector<int> indexes;
+    };
+    const step steps[] = {
+        {HOST_ATTR_ANY,
+         {"TOOL_NUMBER", "DEPTH", "DESC1", "NOTE", "MATERIAL", "CHECKED", "DESC2"},
+         {1, 2, 3, 4, 5, 6, 7}},
+        {HOST_ATTR_STRING, {"DESC1", "DESC2"}, {3, 7}},
+        {HOST_ATTR_TIME, {"CHECKED"}, {6}},
+        {HOST_ATTR_INTEGER, {"TOOL_NUMBER"}, {1}},
+    };
+    for (const step &s : steps) {
+        std::vector<std::string> titles;
+        std::vector<int> indexes;
+        int index = 0;
+        for (int guard = 0; guard < 20; ++guard) {
+            char title[HOST_ATTR_TITLE_SIZE] = {};
+            host_attr_value value = {};
+            ASSERT_EQ(UF_ATTR_cycle(part.drill, &index, s.filter, title, &value), 0);
+            if (index == 0)
+                break;
+            titles.push_back(title);
+            indexes.push_back(index);
+            std::string seen(title);
+            if (seen == "CHECKED") {
+                EXPECT_STREQ(value.value.text, "2007-05-14 10:30");
+            } else if (seen == "DEPTH") {
+                EXPECT_EQ(value.value.real, 12.5);
+            } else if (seen == "DESC1") {
+                EXPECT_STREQ(value.value.text, "\xD7\xC5\xD0\xCD");
+            }
+        }
+        EXPECT_EQ(titles, s.titles) << "filter " << s.filter;
+        EXPECT_EQ(indexes, s.indexes) << "filter " << s.filter;
+    }
+
+    int index = 0;
+    char title[HOST_ATTR_TITLE_SIZE];
+    host_attr_value value;
+    EXPECT_NE(UF_ATTR_cycle(12345, &index, HOST_ATTR_ANY, title, &value), 0);
+    EXPECT_NE(UF_ATTR_cycle(part.drill, &index, 9, title, &value), 0);
+    ASSERT_EQ(UF_ATTR_cycle(part.pocket, &index, HOST_ATTR_ANY, title, &value), 0);
+    EXPECT_EQ(index, 0) << "an object without attributes ends at once";
+}
+
+TEST_F(CoreTest, AssignReplacesInPlaceOrAppends)
+{
+    part_fixture part;
+    const sim_attribute first = {"A", HOST_ATTR_INTEGER, 1, 0, nullptr};
+    const sim_attribute second = {"DESC1", HOST_ATTR_INTEGER, 2, 0, nullptr};
+    const sim_attribute third = {"C", HOST_ATTR_INTEGER, 3, 0, nullptr};
+    for (const auto *a : {&first, &second, &third})
+        ASSERT_EQ(sim_attribute_add(part.pocket, a), 0);
+
+    host_attr_value value = {};
+    value.type = HOST_ATTR_STRING;
+    value.value.text = const_cast<char *>("ROUGH Z");
+    ASSERT_EQ(UF_ATTR_assign(part.pocket, "DESC1", value), 0);
+    sim_attribute found;
+    EXPECT_EQ(sim_attribute_find(part.pocket, "DESC1", &found), 1) << "kept its position";
+    EXPECT_EQ(found.type, HOST_ATTR_STRING);
+    EXPECT_STREQ(found.text, "ROUGH Z");
+    EXPECT_EQ(sim_attribute_count(part.pocket), 3);
+
+    std::string limit(132, 'x');
+    value.value.text = &limit[0];
+    ASSERT_EQ(UF_ATTR_assign(part.pocket, "NEW", value), 0);
+    EXPECT_EQ(sim_attribute_find(part.pocket, "NEW", nullptr), 3) << "a new title is appended";
+    for (int type : {HOST_ATTR_INTEGER, HOST_ATTR_REAL, HOST_ATTR_NULL, HOST_ATTR_TIME, HOST_ATTR_REFERENCE}) {
+        value.type = type;
+        EXPECT_EQ(UF_ATTR_assign(part.pocket, "KIND", value), 0) << "type " << type;
+    }
+}
+
+TEST_F(CoreTest, AssignRefusalsSayWhy)
+{
+    part_fixture part;
+    std::string title50(50, 'T'), title51(51, 'T'), text133(133, 'x');
+    char some[] = "text";
+    struct row {
+        const char *name;
+        host_tag tag;
+        const char *title;
+        int type;
+        char *text;
+        const char *note;
+    };
+    const row rows[] = {
+        {"tag 0", 0, "DESC1", HOST_ATTR_STRING, some, "no object has tag 0"},
+        {"unknown tag", 4242, "DESC1", HOST_ATTR_STRING, some, "no object has tag 4242"},
+        {"empty title", part.drill, "", HOST_ATTR_STRING, some, "the title is empty"},
+        {"null title", part.drill, nullptr, HOST_ATTR_STRING, some, "the title is empty"},
+        {"51-byte title", part.drill, title51.c_str(), HOST_ATTR_STRING, some, "is 51 bytes, over the host's 50"},
+        {"null string", part.drill, "DESC1", HOST_ATTR_STRING, nullptr, "has a null text"},
+        {"null reference", part.drill, "REF", HOST_ATTR_REFERENCE, nullptr, "has a null text"},
+        {"133-byte string", part.drill, "DESC1", HOST_ATTR_STRING, &text133[0], "133 bytes, over the host's attribute limit of 132"},
+        {"any is no type", part.drill, "DESC1", HOST_ATTR_ANY, some, "unknown type 6"},
+        {"type 0", part.drill, "DESC1", 0, some, "unknown type 0"},
+    };
+    for (const row &r : rows) {
+        record.notes.clear();
+        host_attr_value value = {};
+        value.type = r.type;
+        value.value.text = r.text;
+        EXPECT_NE(UF_ATTR_assign(r.tag, r.title, value), 0) << r.name;
+        EXPECT_TRUE(noted("UF_ATTR_assign: ")) << r.name << ":\n" << lines(record.notes);
+        EXPECT_TRUE(noted(r.note)) << r.name << ":\n" << lines(record.notes);
+    }
+    EXPECT_EQ(sim_attribute_count(part.drill), 0) << "nothing refused was stored";
+    host_attr_value value = {};
+    value.type = HOST_ATTR_INTEGER;
+    EXPECT_EQ(UF_ATTR_assign(part.drill, title50.c_str(), value), 0) << "50 bytes is the limit, not over it";
+}
+
+TEST_F(CoreTest, FileExistenceCountsFolders)
+{
+    auto folder = std::filesystem::temp_directory_path() / ("simhost-core-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "a.txt") << "x\n";
+    struct row {
+        std::string path;
+        int status;
+    };
+    const row rows[] = {{folder.string(), 0}, {(folder / "a.txt").string(), 0}, {(folder / "none.txt").string(), 1}};
+    for (const row &r : rows) {
+        int status = -1;
+        ASSERT_EQ(UF_CFI_ask_file_exist(r.path.c_str(), &status), 0) << r.path;
+        EXPECT_EQ(status, r.status) << r.path;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(CoreTest, CaptureSplitsLinesAndKeepsTheTail)
+{
+    std::fflush(stdout);
+    int original = sim_capture_start();
+    ASSERT_GE(original, 0);
+    std::printf("first\nsecond\r\nthird without end");
+    sim_capture_drain(0);
+    std::vector<std::string> before_final = record.output;
+    std::printf(", now ended\nlast");
+    sim_capture_drain(1);
+    // Give this process its standard output back for the test report.
+    std::fflush(stdout);
+    dup2(original, 1);
+    EXPECT_EQ(before_final, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(record.output, (std::vector<std::string>{"first", "second", "third without end, now ended", "last"}));
+}
+
+} // namespace

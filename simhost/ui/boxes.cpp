@@ -1,0 +1,207 @@
+// Message boxes, file boxes, the status line, the busy indicator and the
+// operation navigator.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host_calls.h"
+
+namespace {
+
+struct boxes_state {
+    std::string status;
+    std::vector<host_tag> selection;
+    int view = 0;
+};
+
+boxes_state &boxes()
+{
+    static boxes_state state;
+    return state;
+}
+
+// Room for a path well past the host's limit, so an overlong choice is
+// refused whole instead of cut.
+enum { CHOSEN_PATH_ROOM = 4096 };
+
+} // namespace
+
+extern "C" {
+
+HOSTUI_API int UF_UI_message_dialog(const char *title, int type, const char *const *lines, int line_count, int flag,
+                                    struct host_button_set *buttons, int *response)
+{
+    static const char op[] = "UF_UI_message_dialog";
+    (void)type;
+    (void)flag;
+    if (int code = host_enter(op))
+        return code;
+    if (!buttons || !response)
+        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "button set or response is null");
+    if (line_count < 0 || (line_count > 0 && !lines))
+        return host_refuse(op, HOST_ERR_BAD_ARGUMENT,
+                           std::to_string(line_count) + " lines asked for" + (lines ? "" : " with a null line array"));
+    for (int i = 0; i < line_count; ++i)
+        if (!lines[i])
+            return host_refuse(op, HOST_ERR_NULL_ARGUMENT,
+                               "line " + std::to_string(i + 1) + " of " + std::to_string(line_count) + " is null");
+    sim_message_dialog shown = {};
+    shown.title = title ? title : "";
+    shown.lines = lines;
+    shown.line_count = line_count;
+    int first_shown = -1;
+    for (int i = 0; i < 3; ++i) {
+        shown.show[i] = buttons->show[i];
+        shown.response[i] = buttons->response[i];
+        if (!buttons->show[i])
+            continue;
+        if (!buttons->label[i])
+            return host_refuse(op, HOST_ERR_NULL_ARGUMENT,
+                               "button " + std::to_string(i + 1) + " is shown but has no label");
+        shown.label[i] = buttons->label[i];
+        ++shown.shown;
+        if (first_shown < 0)
+            first_shown = i;
+    }
+    if (shown.shown == 0)
+        return host_refuse(op, HOST_ERR_BAD_ARGUMENT, "no button is shown");
+    const struct sim_hooks *hooks = sim_hooks();
+    *response = hooks->message_dialog ? hooks->message_dialog(&shown) : buttons->response[first_shown];
+    return 0;
+}
+
+HOSTUI_API int uc1601(const char *text, int mode)
+{
+    static const char op[] = "uc1601";
+    (void)mode;
+    if (int code = host_enter(op))
+        return code;
+    if (!text)
+        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "the text is null");
+    const struct sim_hooks *hooks = sim_hooks();
+    if (hooks->message_box)
+        hooks->message_box(text);
+    return 0;
+}
+
+HOSTUI_API int UF_UI_create_filebox(const char *prompt, const char *title, const char *filter,
+                                    const char *default_name, char *path, int *response)
+{
+    static const char op[] = "UF_UI_create_filebox";
+    if (int code = host_enter(op))
+        return code;
+    if (!path || !response)
+        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "path buffer or response is null");
+    sim_filebox box = {prompt ? prompt : "", title ? title : "", filter ? filter : "",
+                       default_name ? default_name : ""};
+    std::vector<char> chosen(CHOSEN_PATH_ROOM, '\0');
+    const struct sim_hooks *hooks = sim_hooks();
+    int picked = hooks->filebox ? hooks->filebox(&box, chosen.data(), chosen.size()) : 0;
+    chosen.back() = '\0';
+    if (!picked) {
+        *response = 1;
+        return 0;
+    }
+    size_t length = std::strlen(chosen.data());
+    if (length >= HOST_PATH_SIZE) {
+        *response = 1;
+        return host_refuse(op, HOST_ERR_TEXT_TOO_LONG,
+                           "the chosen path is " + std::to_string(length) + " bytes; the host's path buffer holds " +
+                               std::to_string(HOST_PATH_SIZE - 1));
+    }
+    std::memcpy(path, chosen.data(), length + 1);
+    *response = HOST_FILEBOX_CHOSEN;
+    return 0;
+}
+
+HOSTUI_API int UF_UI_set_status(const char *text)
+{
+    static const char op[] = "UF_UI_set_status";
+    if (int code = host_enter(op))
+        return code;
+    if (!text)
+        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "the text is null");
+    boxes().status = text;
+    const struct sim_hooks *hooks = sim_hooks();
+    if (hooks->status)
+        hooks->status(boxes().status.c_str());
+    return 0;
+}
+
+HOSTUI_API int UF_UI_toggle_stoplight(int on)
+{
+    if (int code = host_enter("UF_UI_toggle_stoplight"))
+        return code;
+    const struct sim_hooks *hooks = sim_hooks();
+    if (hooks->busy)
+        hooks->busy(on);
+    return 0;
+}
+
+HOSTUI_API int UF_UI_ONT_switch_view(int view)
+{
+    if (int code = host_enter("UF_UI_ONT_switch_view"))
+        return code;
+    boxes().view = view;
+    return 0;
+}
+
+HOSTUI_API int UF_UI_ONT_ask_selected_nodes(int *count, host_tag **nodes)
+{
+    static const char op[] = "UF_UI_ONT_ask_selected_nodes";
+    if (int code = host_enter(op)) {
+        if (count)
+            *count = 0;
+        if (nodes)
+            *nodes = nullptr;
+        return code;
+    }
+    if (!count || !nodes)
+        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "count or nodes is null");
+    const std::vector<host_tag> &selection = boxes().selection;
+    *count = static_cast<int>(selection.size());
+    *nodes = nullptr;
+    if (selection.empty())
+        return 0;
+    size_t size = selection.size() * sizeof(host_tag);
+    auto *array = static_cast<host_tag *>(sim_memory_hand_out(size, SIM_MEMORY_NODES));
+    std::memcpy(array, selection.data(), size);
+    std::string what = "the array of " + std::to_string(selection.size()) +
+                       (selection.size() == 1 ? " selected node" : " selected nodes");
+    sim_memory_describe(array, what.c_str(), 0);
+    *nodes = array;
+    return 0;
+}
+
+SIMUI_API const char *sim_status(void)
+{
+    return boxes().status.c_str();
+}
+
+SIMUI_API void sim_select(const host_tag *tags, int count)
+{
+    std::vector<host_tag> &selection = boxes().selection;
+    selection.clear();
+    for (int i = 0; tags && i < count; ++i)
+        selection.push_back(tags[i]);
+}
+
+SIMUI_API int sim_selection_count(void)
+{
+    return static_cast<int>(boxes().selection.size());
+}
+
+SIMUI_API host_tag sim_selection_get(int index)
+{
+    const std::vector<host_tag> &selection = boxes().selection;
+    if (index < 0 || static_cast<size_t>(index) >= selection.size())
+        return 0;
+    return selection[index];
+}
+
+SIMUI_API int sim_navigator_view(void)
+{
+    return boxes().view;
+}
+
+} // extern "C"
