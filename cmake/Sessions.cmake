@@ -8,6 +8,7 @@
 #   #! transcript RE   the transcript has a line matching RE (any number)
 #   #! no-transcript RE  no line of the transcript matches RE
 #   #! make-file NAME COUNT TEXT  the session's folder gets NAME, TEXT repeated COUNT times
+#   #! only native|win32 WHY  the session runs in that build alone (skipped elsewhere)
 
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   set(VELMORA_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
@@ -18,7 +19,7 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     COMMAND ${CMAKE_COMMAND} -E env ${VELMORA_TEST_ENV}
             sh -c "wineboot --init >/dev/null 2>&1; wineserver -w")
   set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine)
-  add_test(NAME wine.stop COMMAND ${CMAKE_COMMAND} -E env ${VELMORA_TEST_ENV} wineserver -k)
+  add_test(NAME wine.stop COMMAND ${CMAKE_COMMAND} -E env ${VELMORA_TEST_ENV} sh -c "wineserver -k; true")
   set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
 endif()
 
@@ -40,6 +41,7 @@ function(velmora_add_sessions folder prefix)
         -DSCRIPT=${script}
         -DWORKDIR=${CMAKE_BINARY_DIR}/sessions/${prefix}.${name}
         -P ${PROJECT_SOURCE_DIR}/cmake/run-session.cmake)
+    set_tests_properties(${prefix}.${name} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped in this build:")
     velmora_test_needs_host(${prefix}.${name})
   endforeach()
 endfunction()

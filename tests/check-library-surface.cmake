@@ -1,3 +1,4 @@
+cmake_policy(SET CMP0057 NEW) # IN_LIST
 # The plug-in exports exactly ufusr, ufusr_ask_unload and ufusr_cleanup; the
 # Windows DLL is PE32 i386 and imports only the host libraries, the C runtime
 # and the kernel.
@@ -24,12 +25,15 @@ if(WINDOWS)
       message(FATAL_ERROR "imports: expected only ${allowed}, found ${imports}")
     endif()
   endforeach()
-  # Export table lines look like "\t[   0] +base[   1] 0000 ufusr".
-  string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table.*" table "${dump}")
-  string(REGEX MATCHALL "\\] [A-Za-z_][A-Za-z0-9_@]*" names "${table}")
+  # The export name table: "\t[   0] ufusr" lines up to the first blank line.
+  string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n(\t\\[ *[0-9]+\\] [^\n]+\n)*" table "${dump}")
+  # Brackets would upset CMake's lists.
+  string(REPLACE "[" "<" table "${table}")
+  string(REPLACE "]" ">" table "${table}")
+  string(REGEX MATCHALL "\t< *[0-9]+> [A-Za-z_][A-Za-z0-9_@]*" names "${table}")
   set(exports "")
   foreach(name IN LISTS names)
-    string(REPLACE "] " "" name "${name}")
+    string(REGEX REPLACE "^.*> " "" name "${name}")
     list(APPEND exports ${name})
   endforeach()
 else()
