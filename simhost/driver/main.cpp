@@ -60,7 +60,7 @@ int main(int argc, char **argv)
                  "simhost"};
     std::string script, plugin, part, dialog, save_part;
     bool interactive = false, quiet = false;
-    app.add_option("SCRIPT", script, "session script; '-' reads standard input")->type_name("SCRIPT");
+    app.add_option("SCRIPT", script, "session script; '-' reads standard input")->type_name("FILE");
     app.add_option("--plugin", plugin,
                    "the plug-in library (default: velmora beside simhost; a bare name such as 'rogue' is a "
                    "library beside simhost)")->type_name("PATH");
@@ -108,7 +108,7 @@ int main(int argc, char **argv)
         return EXIT_BAD_INPUT;
 
     std::FILE *script_stream = stdin;
-    std::string label = "-", folder = current_folder();
+    std::string label = "<stdin>", folder = current_folder();
     if (!script.empty() && script != "-") {
         std::string utf8;
         if (!native_to_utf8(script, utf8))

@@ -488,8 +488,8 @@ void format_attribute(const PartAttribute &a, std::string &out)
 void format_object(const PartObject &object, int depth, std::string &out)
 {
     std::string pad(size_t(depth) * 2, ' ');
-    if (!object.is_group && object.attributes.empty()) {
-        out += pad + "{ \"name\": " + quoted_utf8(object.name) + " }";
+    if (object.attributes.empty() && object.members.empty()) {
+        out += pad + "{ \"name\": " + quoted_utf8(object.name) + (object.is_group ? ", \"members\": []" : "") + " }";
         return;
     }
     std::string inner = pad + "  ";

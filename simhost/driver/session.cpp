@@ -249,10 +249,10 @@ int Session::finish()
         sim_fail_clear();
     }
     unload_plugin_at_end();
-    if (!options_.save_part.empty()) {
-        current_ = ScriptLine();
-        current_.file = "--save-part";
-        save_part(options_.save_part);
+    std::string problem;
+    if (!options_.save_part.empty() && !save_part(options_.save_part, problem)) {
+        std::fprintf(stderr, "simhost: --save-part: %s\n", problem.c_str());
+        stop(2);
     }
     transcript_.closing(passed_, failed_);
     return failed_ ? 1 : 0;
@@ -380,19 +380,27 @@ void Session::load_sample_part()
                     plural(part_object_count(part), "object", "objects") + " under " + part.root.name + ")");
 }
 
-void Session::save_part(const std::string &path)
+bool Session::save_part(const std::string &path, std::string &problem)
 {
-    if (!sim_part_displayed())
-        bad_input("no part is displayed, so there is nothing to save");
+    if (!sim_part_displayed()) {
+        problem = "no part is displayed, so there is nothing to save";
+        return false;
+    }
     Part part = part_from_host();
     std::string text = part_format(part);
     std::FILE *file = open_file(path, "wb");
-    if (!file)
-        bad_input("cannot write the part file " + path_for_display(path) + ": " + std::strerror(errno));
+    if (!file) {
+        problem = "cannot write the part file " + path_for_display(path) + ": " + std::strerror(errno);
+        return false;
+    }
     bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (std::fclose(file) != 0 || !written)
-        bad_input("cannot write the part file " + path_for_display(path));
-    transcript_.say("part saved to " + path_for_display(path) + " (" + plural(part_object_count(part), "object", "objects") + ")");
+    if (std::fclose(file) != 0 || !written) {
+        problem = "cannot write the part file " + path_for_display(path);
+        return false;
+    }
+    transcript_.say("part saved to " + path_for_display(path) + " (" +
+                    plural(part_object_count(part), "object", "objects") + ")");
+    return true;
 }
 
 // ---- The dialog as the user sees it ----
@@ -578,7 +586,7 @@ void Session::cmd_application(const Words &w)
         transcript_.say("application: CAM (" + std::to_string(HOST_APPLICATION_CAM) + ")");
         return;
     }
-    int code = number_of(w[1], "an application code");
+    int code = number_of(w[1], "an application is \"cam\" or a code, which");
     sim_set_application(code);
     transcript_.say("application: " + std::to_string(code) + (code == HOST_APPLICATION_CAM ? " (CAM)" : ""));
 }
@@ -629,7 +637,9 @@ void Session::cmd_run(const Words &w)
 void Session::cmd_save_part(const Words &w)
 {
     need_words(w, 1, 1, "save-part FILE");
-    save_part(path_of(w[1]));
+    std::string problem;
+    if (!save_part(path_of(w[1]), problem))
+        bad_input("save-part: " + problem);
 }
 
 // ---- The user's actions ----
@@ -826,7 +836,7 @@ void Session::expect_message(const Words &w)
         bad_input("usage: expect message TEXT [LINE...]");
     std::vector<std::string> texts = texts_from(w, 2);
     if (messages_.empty()) {
-        check(false, "the next message", q_list(texts), "no message not yet checked");
+        check(false, "the next message", q_list(texts), "no message left to check");
         return;
     }
     Message m = messages_.front();
@@ -860,7 +870,7 @@ void Session::expect_output(const Words &w)
     need_words(w, 2, 2, "expect output TEXT");
     std::string wanted = text_of(w[2]);
     if (outputs_.empty()) {
-        check(false, "the next output line", q(wanted), "no output line not yet checked");
+        check(false, "the next output line", q(wanted), "no output line left to check");
         return;
     }
     std::string line = outputs_.front();

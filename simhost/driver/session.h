@@ -102,7 +102,7 @@ private:
     void report(const std::string &utf8); // under the running line, or a heading before the first
     void load_part_file(const std::string &path, const ScriptLine *named_at);
     void load_sample_part();
-    void save_part(const std::string &path);
+    bool save_part(const std::string &path, std::string &problem);
 
     // The dialog as the user sees it.
     DialogView view() const;
