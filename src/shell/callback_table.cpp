@@ -71,7 +71,7 @@ static int on_clear_description(int dialog_id, void *, struct host_item_value *)
     return run_in_host_context(clear_description, dialog_id, HOST_CB_CONTINUE_DIALOG);
 }
 
-const struct host_callback_row callback_table[] = {
+static const struct host_callback_row callback_table[] = {
     {UF_STYLER_DIALOG_INDEX, HOST_CB_CONSTRUCT, 0, on_dialog_built},
     {UF_STYLER_DIALOG_INDEX, HOST_CB_OK, 0, on_ok},
     {UF_STYLER_DIALOG_INDEX, HOST_CB_APPLY, 0, on_apply},
@@ -85,5 +85,11 @@ const struct host_callback_row callback_table[] = {
     {UF_STYLER_NULL_OBJECT, HOST_CB_TERMINATOR, 0, NULL},
 };
 
-// The host is told the row count, terminator included.
-const int callback_table_rows = (int)(sizeof callback_table / sizeof callback_table[0]);
+// Modal: returns once the dialog has closed. The host is told the row count,
+// terminator included.
+int create_dialog(const char *file_name)
+{
+    int response = 0;
+    return UF_STYLER_create_dialog(file_name, callback_table,
+                                   (int)(sizeof callback_table / sizeof callback_table[0]), NULL, &response);
+}

@@ -17,8 +17,7 @@ int launch_dialog(void)
         return 0;
     }
 
-    int response = 0;
-    int code = UF_STYLER_create_dialog(dialog_file_name, callback_table, callback_table_rows, NULL, &response);
+    int code = create_dialog(dialog_file_name);
     if (code == 0)
         return 0;
 

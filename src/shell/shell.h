@@ -18,10 +18,8 @@
 
 typedef int (*dialog_handler)(int dialog_id);
 
-extern const struct host_callback_row callback_table[];
-extern const int callback_table_rows;
-
 int launch_dialog(void);
+int create_dialog(const char *file_name);
 int show_about(void);
 int dispatch_file_option(int dialog_id, struct host_item_value *event);
 
