@@ -1,5 +1,5 @@
 # Runs one session script; see Sessions.cmake for the header lines.
-file(STRINGS ${SCRIPT} header REGEX "^#! ")
+file(STRINGS ${SCRIPT} header REGEX "^#! " ENCODING UTF-8)
 set(status 0)
 set(args "")
 set(wanted "")

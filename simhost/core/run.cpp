@@ -1,13 +1,11 @@
 // A run of the plug-in: host contexts, the memory the host hands out and
 // takes back, the checks that fail, and the balance at the end.
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "host_calls.h"
 
@@ -27,8 +25,11 @@ struct piece {
 
 // Pieces are never freed while the process runs: an address is never handed
 // out twice, so a late or double release is always recognised for what it is.
+// The ones still out are also kept by serial, so that the end of a run looks
+// at those alone, in hand-out order, however many runs came before.
 struct memory_registry {
     std::map<void *, piece> pieces;
+    std::map<long, void *> outstanding;
     long next_serial = 1;
     ~memory_registry()
     {
@@ -116,6 +117,7 @@ SIMCORE_API void *sim_memory_hand_out(size_t size, int kind)
     p.size = size ? size : 1;
     p.serial = r.next_serial++;
     p.what = default_what(kind);
+    r.outstanding[p.serial] = pointer;
     ++run().handed_out;
     return pointer;
 }
@@ -150,6 +152,7 @@ SIMCORE_API int sim_memory_give_back(void *pointer, int kind, const char *call)
         return -1;
     }
     p.live = false;
+    registry().outstanding.erase(p.serial);
     ++run().given_back;
     std::memset(pointer, POISON, p.size);
     if (p.kind != kind) {
@@ -168,14 +171,11 @@ SIMCORE_API void sim_run_begin(void)
 
 SIMCORE_API void sim_run_end(struct sim_balance *out)
 {
-    std::vector<std::pair<long, piece *>> outstanding;
-    for (auto &entry : registry().pieces)
-        if (entry.second.live)
-            outstanding.emplace_back(entry.second.serial, &entry.second);
-    std::sort(outstanding.begin(), outstanding.end(),
-              [](const auto &a, const auto &b) { return a.first < b.first; });
+    memory_registry &memory = registry();
+    std::map<long, void *> outstanding;
+    outstanding.swap(memory.outstanding);
     for (auto &entry : outstanding) {
-        piece &p = *entry.second;
+        piece &p = memory.pieces[entry.second];
         check("leak: " + p.what + " was never given back", std::string("given back with ") + release_call(p.kind),
               "still held when the run ended");
         p.live = false;

@@ -1,6 +1,6 @@
 // simhost: the stand-in host's driver. Reads the command line, sets the host
-// up and runs a session script against the plug-in. The one translation unit
-// that includes CLI11.
+// up and runs a session script against the plug-in, or a session typed by a
+// person at the terminal. The one translation unit that includes CLI11.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,8 +8,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include "interactive.h"
 #include "line_source.h"
 #include "platform.h"
+#include "recorder.h"
 #include "session.h"
 #include "sim_control.h"
 
@@ -56,9 +58,10 @@ static bool plugin_path(const std::string &native, std::string &out)
 int main(int argc, char **argv)
 {
     CLI::App app{"simhost: the stand-in CAD/CAM host. Loads the plug-in library, calls ufusr and runs\n"
-                 "its dialog from a session script (SCRIPT, or '-' for standard input).",
+                 "its dialog from a session script (SCRIPT, or '-' for standard input), or from a person\n"
+                 "typing the same commands (-i; type help for the list).",
                  "simhost"};
-    std::string script, plugin, part, dialog, save_part;
+    std::string script, plugin, part, dialog, save_part, record;
     bool interactive = false, quiet = false;
     app.add_option("SCRIPT", script, "session script; '-' reads standard input")->type_name("FILE");
     app.add_option("--plugin", plugin,
@@ -69,10 +72,16 @@ int main(int argc, char **argv)
                    "the file read when the plug-in asks for \"velmora.dlg\" (default: velmora.dlg beside the "
                    "plug-in library)")->type_name("FILE");
     app.add_option("--save-part", save_part, "write the part, as it is at the end, as a part file")->type_name("FILE");
-    app.add_flag("-i,--interactive", interactive, "a person answers at the terminal");
+    app.add_flag("-i,--interactive", interactive,
+                 "a person types the commands and answers the plug-in's questions (the default with no SCRIPT "
+                 "when standard input is a terminal)");
+    app.add_option("--record", record,
+                   "write what the person does in an interactive session as a session script that replays it")
+        ->type_name("FILE");
     app.add_flag("-q,--quiet", quiet, "print only failed checks, errors and the closing line");
     app.footer("Exit status: 0 when every check held, 1 when a check failed, 2 when the command line, the\n"
-               "script, a part file or a dialog file is wrong. The last line is \"N passed, M failed\".");
+               "script, a part file or a dialog file is wrong (an interactive session refuses a wrong line\n"
+               "and goes on). The last line is \"N passed, M failed\".");
     app.set_version_flag("--version", "simhost " SIMHOST_VERSION);
     // Paths may start with '/' (Wine passes Unix paths through); no option does.
     app.allow_windows_style_options(false);
@@ -88,8 +97,13 @@ int main(int argc, char **argv)
         return EXIT_BAD_INPUT;
     }
 
-    if (interactive || (script.empty() && stdin_is_terminal()))
-        return command_line_error("interactive mode is not available yet; give a session script");
+    if (interactive && !script.empty())
+        return command_line_error("-i takes the commands from the terminal: give -i or a script, not both");
+    bool live = interactive || (script.empty() && stdin_is_terminal());
+    if (live && quiet)
+        return command_line_error("--quiet is for scripts: an interactive session shows what a person needs to see");
+    if (!record.empty() && !live)
+        return command_line_error("--record records an interactive session (-i), not a script");
 
     SessionOptions options;
     options.quiet = quiet;
@@ -106,6 +120,22 @@ int main(int argc, char **argv)
         return EXIT_BAD_INPUT;
     if (!save_part.empty() && !argument_path(save_part, "--save-part", options.save_part))
         return EXIT_BAD_INPUT;
+
+    Recorder recorder;
+    if (!record.empty()) {
+        std::string path, problem;
+        if (!argument_path(record, "--record", path))
+            return EXIT_BAD_INPUT;
+        if (!recorder.open(path, problem))
+            return command_line_error("--record: " + problem);
+        recorder.head("# A session recorded by simhost -i. Replay it: simhost " + path_for_display(path));
+        if (!plugin.empty())
+            recorder.head("#! args --plugin " + script_word(options.plugin));
+        if (!options.part.empty())
+            recorder.head("part " + script_word(recorder.path_word(options.part)));
+        if (!dialog.empty())
+            recorder.head("dialog " + script_word(recorder.path_word(dialog_file)));
+    }
 
     std::FILE *script_stream = stdin;
     std::string label = "<stdin>", folder = current_folder();
@@ -130,12 +160,25 @@ int main(int argc, char **argv)
         return command_line_error("the host cannot capture the plug-in's standard output");
 
     Session session(options, out);
-    session.transcript().heading("simhost " SIMHOST_VERSION ": session " + label);
+    if (live)
+        session.transcript().heading("simhost " SIMHOST_VERSION ": an interactive session. help lists the commands, "
+                                     "run starts the plug-in, quit ends.");
+    else
+        session.transcript().heading("simhost " SIMHOST_VERSION ": session " + label);
     session.transcript().heading("plug-in: " + path_for_display(options.plugin));
     session.transcript().heading("dialog file: " + path_for_display(dialog_file));
     sim_dialog_file_set(dialog_file.c_str());
     session.prepare();
-    int status = session.run(source);
+    int status = 0;
+    if (live) {
+        Terminal terminal(out, Session::command_names());
+        session.set_terminal(&terminal);
+        if (!record.empty())
+            session.set_recorder(&recorder);
+        status = session.run(terminal);
+    } else {
+        status = session.run(source);
+    }
     std::fflush(out);
     return status;
 }

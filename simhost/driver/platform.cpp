@@ -137,10 +137,14 @@ std::string path_absolute(const std::string &path, const std::string &folder)
 
 std::string path_for_display(const std::string &absolute)
 {
-    std::string here = current_folder();
-    if (absolute.size() > here.size() + 1 && absolute.compare(0, here.size(), here) == 0 &&
-        is_separator(absolute[here.size()]))
-        return absolute.substr(here.size() + 1);
+    return path_from(current_folder(), absolute);
+}
+
+std::string path_from(const std::string &folder, const std::string &absolute)
+{
+    if (absolute.size() > folder.size() + 1 && absolute.compare(0, folder.size(), folder) == 0 &&
+        is_separator(absolute[folder.size()]))
+        return absolute.substr(folder.size() + 1);
     return absolute;
 }
 
@@ -216,6 +220,55 @@ bool stdin_is_terminal()
     return _isatty(_fileno(stdin)) != 0;
 #else
     return isatty(0) != 0;
+#endif
+}
+
+bool read_input_line(std::string &utf8)
+{
+    utf8.clear();
+#if defined(_WIN32)
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(input, &mode)) {
+        std::wstring wide;
+        bool any = false;
+        for (;;) {
+            wchar_t c = 0;
+            DWORD got = 0;
+            if (!ReadConsoleW(input, &c, 1, &got, NULL) || got == 0 || c == 26) // 26: Ctrl-Z
+                break;
+            any = true;
+            if (c == L'\n')
+                break;
+            if (c != L'\r')
+                wide += c;
+        }
+        if (!any)
+            return false;
+        int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), int(wide.size()), NULL, 0, NULL, NULL);
+        utf8.assign(size_t(size > 0 ? size : 0), '\0');
+        if (size > 0)
+            WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), int(wide.size()), &utf8[0], size, NULL, NULL);
+        return true;
+    }
+#endif
+    int c = EOF;
+    bool any = false;
+    while ((c = std::fgetc(stdin)) != EOF) {
+        any = true;
+        if (c == '\n')
+            break;
+        utf8 += static_cast<char>(c);
+    }
+    if (!utf8.empty() && utf8.back() == '\r')
+        utf8.pop_back();
+    return any;
+}
+
+void console_shows_utf8()
+{
+#if defined(_WIN32)
+    SetConsoleOutputCP(CP_UTF8);
 #endif
 }
 

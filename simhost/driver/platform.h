@@ -29,6 +29,9 @@ bool path_has_extension(const std::string &path);
 // An absolute path as the transcript shows it: from the current folder when
 // it lies below it, else whole.
 std::string path_for_display(const std::string &absolute);
+// An absolute path as a script in FOLDER names it: from FOLDER when it lies
+// below it, else whole.
+std::string path_from(const std::string &folder, const std::string &absolute);
 
 // Command-line arguments arrive in the native encoding; false when the text
 // cannot be converted.
@@ -40,6 +43,13 @@ bool utf8_to_native(const std::string &utf8, std::string &native);
 std::FILE *open_file(const std::string &path_utf8, const char *mode);
 
 bool stdin_is_terminal();
+
+// A line typed at the terminal or read from standard input, without its line
+// end, in UTF-8 (a Windows console is read as UTF-16 and converted). False at
+// the end of the input.
+bool read_input_line(std::string &utf8);
+// Lets a Windows console show the UTF-8 the transcript is written in.
+void console_shows_utf8();
 
 // Opens a descriptor as a stdio stream for writing.
 std::FILE *stream_from_descriptor(int fd);

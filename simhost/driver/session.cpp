@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "interactive.h"
 #include "part_file.h"
 #include "part_host.h"
+#include "picture.h"
 #include "platform.h"
+#include "recorder.h"
 #include "sim_control.h"
 #include "text/cp1251.h"
 
@@ -15,32 +18,57 @@ struct Session::Command {
     const char *name;
     Where where;
     void (Session::*run)(const Words &);
+    Keep keep;
+    const char *usage; // for help
+    const char *about;
 };
 
 const Session::Command Session::commands[] = {
-    {"select", ANYWHERE, &Session::cmd_select},
-    {"application", DIALOG_CLOSED, &Session::cmd_application},
-    {"part", DIALOG_CLOSED, &Session::cmd_part},
-    {"dialog", DIALOG_CLOSED, &Session::cmd_dialog},
-    {"fail", ANYWHERE, &Session::cmd_fail},
-    {"run", DIALOG_CLOSED, &Session::cmd_run},
-    {"save-part", DIALOG_CLOSED, &Session::cmd_save_part},
-    {"pick", DIALOG_OPEN, &Session::cmd_pick},
-    {"double-click", DIALOG_OPEN, &Session::cmd_double_click},
-    {"type", DIALOG_OPEN, &Session::cmd_type},
-    {"enter", DIALOG_OPEN, &Session::cmd_enter},
-    {"press", DIALOG_OPEN, &Session::cmd_press},
-    {"file", DIALOG_OPEN, &Session::cmd_file},
-    {"apply", DIALOG_OPEN, &Session::cmd_apply},
-    {"ok", DIALOG_OPEN, &Session::cmd_ok},
-    {"cancel", DIALOG_OPEN, &Session::cmd_cancel},
-    {"answer", ANYWHERE, &Session::cmd_answer},
-    {"filebox", ANYWHERE, &Session::cmd_filebox},
-    {"expect", ANYWHERE, &Session::cmd_expect},
-    {nullptr, ANYWHERE, nullptr},
+    {"select", ANYWHERE, &Session::cmd_select, KEEP_LINE, "select NAME...",
+     "the navigator's selection, in this order (no names: nothing selected)"},
+    {"application", DIALOG_CLOSED, &Session::cmd_application, KEEP_LINE, "application cam | N",
+     "the application the host reports (cam, 16, is the default)"},
+    {"part", DIALOG_CLOSED, &Session::cmd_part, KEEP_PATH, "part FILE | part none",
+     "load FILE as the displayed part / display no part"},
+    {"dialog", DIALOG_CLOSED, &Session::cmd_dialog, KEEP_PATH, "dialog FILE", "the dialog file served from now on"},
+    {"fail", ANYWHERE, &Session::cmd_fail, KEEP_LINE, "fail OPERATION [CODE]",
+     "the next call of that host operation fails with CODE (default 1)"},
+    {"run", DIALOG_CLOSED, &Session::cmd_run, KEEP_LINE, "run", "the host calls the plug-in (ufusr): its dialog opens"},
+    {"save-part", DIALOG_CLOSED, &Session::cmd_save_part, KEEP_PATH, "save-part FILE",
+     "write the part, with its attributes as they are now"},
+    {"pick", DIALOG_OPEN, &Session::cmd_pick, KEEP_LINE, "pick N",
+     "select list item N (from 1) and run the list's activate callback"},
+    {"double-click", DIALOG_OPEN, &Session::cmd_double_click, KEEP_LINE, "double-click N",
+     "select list item N and run the list's double-click callback"},
+    {"type", DIALOG_OPEN, &Session::cmd_type, KEEP_LINE, "type TEXT",
+     "the text field now holds TEXT (in quotes when it holds blanks); no callback"},
+    {"enter", DIALOG_OPEN, &Session::cmd_enter, KEEP_LINE, "enter", "run the text field's activate callback"},
+    {"press", DIALOG_OPEN, &Session::cmd_press, KEEP_LINE, "press ID",
+     "push the button ID (the picture of the dialog names them)"},
+    {"file", DIALOG_OPEN, &Session::cmd_file, KEEP_LINE, "file N", "choose entry N of the file menu (from 0)"},
+    {"apply", DIALOG_OPEN, &Session::cmd_apply, KEEP_LINE, "apply", "run the Apply callback"},
+    {"ok", DIALOG_OPEN, &Session::cmd_ok, KEEP_LINE, "ok", "run the OK callback; the dialog closes when it returns 1"},
+    {"cancel", DIALOG_OPEN, &Session::cmd_cancel, KEEP_LINE, "cancel", "close the dialog; no callback runs"},
+    {"answer", ANYWHERE, &Session::cmd_answer, KEEP_NOT, "answer LABEL",
+     "answer the next message dialog with buttons (Rewrite, Append, Cancel)"},
+    {"filebox", ANYWHERE, &Session::cmd_filebox, KEEP_NOT, "filebox PATH | filebox cancel",
+     "answer the next file box: PATH is chosen / it is closed"},
+    {"expect", ANYWHERE, &Session::cmd_expect, KEEP_LINE, "expect CHECK ...",
+     "a check: list, selected, text, status, message, some-message, no-message, output, no-output, attribute, "
+     "dialog"},
+    {"show", ANYWHERE, &Session::cmd_show, KEEP_LINE, "show | show part",
+     "draw the dialog / the part's program tree with each object's DESC1"},
+    {"help", ANYWHERE, &Session::cmd_help, KEEP_NOT, "help", "this list"},
+    {"quit", ANYWHERE, &Session::cmd_quit, KEEP_LINE, "quit",
+     "end the session here (an open dialog is closed as cancel closes it)"},
+    {nullptr, ANYWHERE, nullptr, KEEP_NOT, nullptr, nullptr},
 };
 
 namespace {
+
+// A line refused at the terminal; caught where the line was taken, never
+// inside a call into the plug-in.
+struct Refused {};
 
 Session *active = nullptr;
 
@@ -177,14 +205,37 @@ void Session::prepare()
         load_part_file(options_.part, nullptr);
 }
 
+std::vector<std::string> Session::command_names()
+{
+    std::vector<std::string> names;
+    for (const Command *command = commands; command->name; ++command)
+        names.push_back(command->name);
+    return names;
+}
+
 int Session::run(LineSource &source)
 {
     source_ = &source;
     started_ = true;
     ScriptLine line;
-    while (source.next(line))
-        execute(line);
+    while (!quit_ && source.next(line))
+        perform(line);
     return finish();
+}
+
+void Session::perform(const ScriptLine &line)
+{
+    if (!terminal_) {
+        execute(line);
+        return;
+    }
+    size_t depth = recorder_ ? recorder_->depth() : 0;
+    try {
+        execute(line);
+    } catch (const Refused &) {
+        if (recorder_)
+            recorder_->refuse_to(depth);
+    }
 }
 
 void Session::execute(const ScriptLine &line)
@@ -196,25 +247,45 @@ void Session::execute(const ScriptLine &line)
         bad_input("column " + std::to_string(error.column) + ": " + error.what);
     if (words.empty())
         return;
-    transcript_.echo(line.number, line.text);
+    // A person sees the line as typed.
+    if (!terminal_)
+        transcript_.echo(line.number, line.text);
 
     const std::string &name = words[0].utf8;
     const Command *command = commands;
     while (command->name && (words[0].quoted || name != command->name))
         ++command;
     if (!command->name)
-        bad_input("unknown command \"" + name + "\"");
+        bad_input("unknown command \"" + name + "\"" + (terminal_ ? " (help lists the commands)" : ""));
     bool open = sim_dialog_is_open() != 0;
     if (command->where == DIALOG_OPEN && !open)
-        bad_input("\"" + name + "\" is a user's action in the dialog, and no dialog is open");
+        bad_input("\"" + name + "\" is a user's action in the dialog, and no dialog is open" +
+                  (terminal_ ? " (run opens it)" : ""));
     if (command->where == DIALOG_CLOSED && open)
         bad_input("\"" + name + "\" cannot be done while the dialog is open (there: the user's actions, "
-                                "answer, filebox, select, fail and expect)");
+                                "answer, filebox, select, fail, expect, show, help and quit)");
+    if (!recorder_ || command->keep == KEEP_NOT) {
+        (this->*command->run)(words);
+        return;
+    }
+    record(*command, words, line.text);
     (this->*command->run)(words);
+    recorder_->end();
+}
+
+void Session::record(const Command &command, const Words &words, const std::string &text)
+{
+    std::string kept = trimmed(text);
+    // The path as the recorded script, wherever it is, finds the same file.
+    if (command.keep == KEEP_PATH && words.size() == 2 && !is_keyword(words[1], "none") && !words[1].utf8.empty())
+        kept = words[0].utf8 + " " + script_word(recorder_->path_word(path_of(words[1])));
+    recorder_->begin(kept);
 }
 
 void Session::stop(int status)
 {
+    if (recorder_)
+        recorder_->flush();
     if (started_)
         transcript_.closing(passed_, failed_);
     exit_now(status);
@@ -222,6 +293,10 @@ void Session::stop(int status)
 
 void Session::bad_input_at(const ScriptLine &line, const std::string &what)
 {
+    if (terminal_) {
+        transcript_.failure("error: " + what);
+        throw Refused();
+    }
     std::fflush(nullptr);
     std::fprintf(stderr, "%s: %s\n", where(line).c_str(), what.c_str());
     stop(2);
@@ -234,6 +309,16 @@ void Session::bad_input(const std::string &what)
 
 int Session::finish()
 {
+    if (terminal_) {
+        // A person may queue an answer no question came for; it is not kept.
+        for (const Answer &a : answers_)
+            transcript_.say("note: answer " + u(a.label) + " was never asked for");
+        for (const FileChoice &c : file_choices_)
+            transcript_.say("note: filebox " + (c.cancel ? std::string("cancel") : path_for_display(c.shown)) +
+                            " was never asked for");
+        answers_.clear();
+        file_choices_.clear();
+    }
     if (!answers_.empty() || !file_choices_.empty()) {
         for (const Answer &a : answers_)
             std::fprintf(stderr, "%s: answer %s was never asked for\n", where(a.line).c_str(), q(a.label).c_str());
@@ -351,6 +436,9 @@ void Session::load_part_file(const std::string &path, const ScriptLine *named_at
     PartFileError error;
     std::string problem;
     if (!part_parse(text, part, error)) {
+        // The host's part is untouched yet, so a person can try another file.
+        if (terminal_ && named_at)
+            bad_input_at(*named_at, path_for_display(path) + ":" + std::to_string(error.line) + ": " + error.what);
         std::fflush(nullptr);
         std::fprintf(stderr, "%s:%d: %s\n", path_for_display(path).c_str(), error.line, error.what.c_str());
         stop(2);
@@ -485,7 +573,10 @@ void Session::act(int action, int arg, const char *id)
     sim_capture_drain(0);
     if (sim_dialog_is_open()) {
         DialogView now = view();
-        show_changes(shown_, now);
+        if (terminal_)
+            transcript_.say(dialog_picture());
+        else
+            show_changes(shown_, now);
         shown_ = now;
     }
 }
@@ -495,15 +586,17 @@ void Session::act(int action, int arg, const char *id)
 void Session::run_plugin()
 {
     ScriptLine run_line = current_;
-    in_run_ = true;
-    run_host_failures_ = 0;
-    sim_run_begin();
+    // Loaded before the run's accounting starts, so a person can be told
+    // the plug-in is missing and go on.
     if (!plugin_.handle) {
         std::string reason;
         if (!plugin_load(options_.plugin, plugin_, reason))
             bad_input("cannot load the plug-in " + path_for_display(options_.plugin) + ": " + reason);
         transcript_.say("plug-in loaded: " + path_for_display(options_.plugin));
     }
+    in_run_ = true;
+    run_host_failures_ = 0;
+    sim_run_begin();
     transcript_.say("ufusr called");
     char param[1] = "";
     int retcode = 0;
@@ -594,6 +687,11 @@ void Session::cmd_application(const Words &w)
 void Session::cmd_part(const Words &w)
 {
     need_words(w, 1, 1, "part FILE | part none");
+    // The navigator shows the new part: tags of the old one must not stay selected.
+    if (sim_selection_count() > 0) {
+        sim_select(nullptr, 0);
+        transcript_.say("navigator selection cleared");
+    }
     if (is_keyword(w[1], "none")) {
         sim_part_reset(0, 0);
         transcript_.say("no displayed part");
@@ -667,6 +765,8 @@ void Session::cmd_type(const Words &w)
     need_words(w, 1, 1, "type TEXT (in quotes when it holds blanks)");
     sim_text_type(text_of(w[1]).c_str());
     shown_ = view();
+    if (terminal_)
+        transcript_.say(dialog_picture());
 }
 
 void Session::cmd_enter(const Words &w)
@@ -703,6 +803,58 @@ void Session::cmd_cancel(const Words &w)
 {
     need_words(w, 0, 0, "cancel");
     act(SIM_CANCEL, 0, nullptr);
+}
+
+// ---- Looking and the session itself ----
+
+void Session::cmd_show(const Words &w)
+{
+    need_words(w, 0, 1, "show | show part");
+    if (w.size() == 2) {
+        if (!is_keyword(w[1], "part"))
+            bad_input("usage: show | show part");
+        transcript_.say(part_picture());
+    } else if (sim_dialog_is_open()) {
+        transcript_.say(dialog_picture());
+    } else {
+        transcript_.say("no dialog is open (run opens it; show part draws the part)");
+    }
+}
+
+void Session::cmd_help(const Words &w)
+{
+    need_words(w, 0, 0, "help");
+    static const struct {
+        Where where;
+        const char *heading;
+    } groups[] = {
+        {DIALOG_CLOSED, "Setting the scene (while no dialog is open):"},
+        {DIALOG_OPEN, "The user's actions (while the dialog is open):"},
+        {ANYWHERE, "Any time:"},
+    };
+    size_t width = 0;
+    for (const Command *c = commands; c->name; ++c)
+        if (std::strlen(c->usage) > width)
+            width = std::strlen(c->usage);
+    std::string out;
+    for (const auto &group : groups) {
+        out += std::string(out.empty() ? "" : "\n") + group.heading;
+        for (const Command *c = commands; c->name; ++c)
+            if (c->where == group.where)
+                out += "\n  " + std::string(c->usage) + std::string(width - std::strlen(c->usage) + 2, ' ') + c->about;
+    }
+    out += "\nTexts with blanks go in double quotes. Relative paths are taken from the " +
+           std::string(terminal_ ? "current folder." : "script's folder.");
+    if (terminal_)
+        out += "\nThe plug-in's questions are asked as they come. Tab completes commands and paths;"
+               "\nUp and Down recall lines. quit or Ctrl-D ends the session.";
+    transcript_.say(out);
+}
+
+void Session::cmd_quit(const Words &w)
+{
+    need_words(w, 0, 0, "quit");
+    quit_ = true;
 }
 
 // ---- Answers ----
@@ -979,6 +1131,8 @@ void Session::on_message_box(const char *text)
     messages_.push_back(m);
     transcript_.say("message box:");
     transcript_.show_text({u(text)});
+    if (terminal_)
+        terminal_->acknowledge("press Enter to close the message box ");
 }
 
 int Session::on_message_dialog(const struct sim_message_dialog *dialog)
@@ -1008,22 +1162,56 @@ int Session::on_message_dialog(const struct sim_message_dialog *dialog)
         return 0;
     }
     if (shown.size() == 1) {
+        if (terminal_)
+            terminal_->acknowledge("press Enter for [" + u(dialog->label[shown[0]]) + "] ");
         transcript_.say("answered " + u(dialog->label[shown[0]]) + " (the only button)");
         return dialog->response[shown[0]];
     }
-    if (answers_.empty())
+    if (answers_.empty() && !terminal_)
         bad_input("the message dialog " + q(m.texts[0]) + " asks " + labels +
                   " and no answer is queued: put \"answer LABEL\" before this line");
-    Answer a = answers_.front();
-    answers_.pop_front();
-    for (int i : shown) {
-        if (dialog->label[i] && a.label == dialog->label[i]) {
-            transcript_.say("answered " + u(a.label) + " (the answer of line " + std::to_string(a.line.number) + ")");
-            return dialog->response[i];
+    if (!answers_.empty()) {
+        Answer a = answers_.front();
+        answers_.pop_front();
+        for (int i : shown) {
+            if (dialog->label[i] && a.label == dialog->label[i]) {
+                transcript_.say("answered " + u(a.label) + " (the answer of line " + std::to_string(a.line.number) +
+                                ")");
+                record_answer("answer " + script_word(u(a.label)));
+                return dialog->response[i];
+            }
         }
+        std::string wrong = "answer " + q(a.label) + " fits no button of the message dialog " + q(m.texts[0]) +
+                            " (it has " + labels + "; asked at line " + std::to_string(current_.number) + ")";
+        if (!terminal_)
+            bad_input_at(a.line, wrong);
+        transcript_.say(wrong + ": the question is asked here");
     }
-    bad_input_at(a.line, "answer " + q(a.label) + " fits no button of the message dialog " + q(m.texts[0]) +
-                             " (it has " + labels + "; asked at line " + std::to_string(current_.number) + ")");
+    int chosen = ask_button(dialog, shown);
+    transcript_.say("answered " + u(dialog->label[chosen]));
+    record_answer("answer " + script_word(u(dialog->label[chosen])));
+    return dialog->response[chosen];
+}
+
+int Session::ask_button(const struct sim_message_dialog *dialog, const std::vector<int> &shown)
+{
+    std::vector<std::string> labels;
+    for (int i : shown)
+        labels.push_back(u(dialog->label[i]));
+    int picked = terminal_->choose(labels);
+    if (picked >= 0)
+        return shown[size_t(picked)];
+    // The input ended in the middle of the question: the safest button.
+    for (int i : shown)
+        if (u(dialog->label[i]) == "Cancel")
+            return i;
+    return shown.back();
+}
+
+void Session::record_answer(const std::string &line)
+{
+    if (recorder_)
+        recorder_->answer(line);
 }
 
 int Session::on_filebox(const struct sim_filebox *box, char *path, size_t path_size)
@@ -1034,23 +1222,58 @@ int Session::on_filebox(const struct sim_filebox *box, char *path, size_t path_s
     if (box->default_name && *box->default_name)
         about += ", proposed name " + u(box->default_name);
     transcript_.say(about);
-    if (file_choices_.empty())
+    if (file_choices_.empty() && !terminal_)
         bad_input("a file box asks for a file and no answer is queued: put \"filebox PATH\" or \"filebox cancel\" "
                   "before this line");
-    FileChoice c = file_choices_.front();
-    file_choices_.pop_front();
-    std::string from = " (the filebox of line " + std::to_string(c.line.number) + ")";
-    if (c.cancel) {
+    FileChoice c;
+    std::string from = " (typed here)";
+    if (!file_choices_.empty()) {
+        c = file_choices_.front();
+        file_choices_.pop_front();
+        from = " (the filebox of line " + std::to_string(c.line.number) + ")";
+        if (!c.cancel && (!path || c.path.size() >= path_size)) {
+            std::string wrong = "filebox: the path is " + std::to_string(c.path.size()) +
+                                " bytes; this file box holds at most " + std::to_string(path_size ? path_size - 1 : 0);
+            if (!terminal_)
+                bad_input_at(c.line, wrong);
+            transcript_.say(wrong + ": the file is asked for here");
+            c = FileChoice();
+            from = " (typed here)";
+            ask_path(c, path_size);
+        }
+    } else {
+        ask_path(c, path_size);
+    }
+    if (c.cancel || !path) {
         transcript_.say("closed without a choice" + from);
+        record_answer("filebox cancel");
         return 0;
     }
-    if (!path || c.path.size() >= path_size)
-        bad_input_at(c.line, "filebox: the path is " + std::to_string(c.path.size()) +
-                                 " bytes; this file box holds at most " +
-                                 std::to_string(path_size ? path_size - 1 : 0));
     std::memcpy(path, c.path.c_str(), c.path.size() + 1);
     transcript_.say("chosen: " + path_for_display(c.shown) + from);
+    if (recorder_)
+        record_answer("filebox " + script_word(recorder_->path_word(c.shown)));
     return 1;
+}
+
+// Until a path fits the box or the person closes it.
+bool Session::ask_path(FileChoice &choice, size_t path_size)
+{
+    for (;;) {
+        std::string typed;
+        if (!terminal_->choose_path(typed)) {
+            choice.cancel = true;
+            return false;
+        }
+        choice.shown = path_absolute(typed, current_folder());
+        if (!utf8_to_native(choice.shown, choice.path))
+            transcript_.say("the path " + choice.shown + " has no form in the code page of file names");
+        else if (choice.path.size() >= path_size || choice.path.size() >= HOST_PATH_SIZE)
+            transcript_.say("the path is " + std::to_string(choice.path.size()) + " bytes; a file box holds at most " +
+                            std::to_string(HOST_PATH_SIZE - 1));
+        else
+            return true;
+    }
 }
 
 void Session::on_dialog_opened(const char *file)
@@ -1059,7 +1282,10 @@ void Session::on_dialog_opened(const char *file)
     shown_.open = true;
     transcript_.say("dialog " + q(sim_dialog_title() ? sim_dialog_title() : "") + " opened from " +
                     path_for_display(file ? file : "?"));
-    show_dialog(shown_);
+    if (terminal_)
+        transcript_.say(dialog_picture());
+    else
+        show_dialog(shown_);
 }
 
 void Session::on_dialog_closed(const char *how)
@@ -1072,12 +1298,13 @@ void Session::on_run_dialog()
 {
     ScriptLine line;
     while (sim_dialog_is_open()) {
-        if (!source_ || !source_->next(line)) {
-            transcript_.say("the script ends with the dialog open: it is closed as Cancel would close it");
+        if (quit_ || !source_ || !source_->next(line)) {
+            transcript_.say(std::string(terminal_ || quit_ ? "the session ends" : "the script ends") +
+                            " with the dialog open: it is closed as Cancel would close it");
             act(SIM_CANCEL, 0, nullptr);
             break;
         }
-        execute(line);
+        perform(line);
     }
 }
 

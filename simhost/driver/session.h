@@ -16,6 +16,9 @@
 #include "text/words.h"
 #include "transcript.h"
 
+class Recorder;
+class Terminal;
+
 struct SessionOptions {
     std::string plugin;    // UTF-8, absolute
     std::string part;      // UTF-8, absolute; empty: the built-in sample part
@@ -38,6 +41,15 @@ public:
 
     Transcript &transcript() { return transcript_; }
 
+    // An interactive session: the lines and the answers to the plug-in's
+    // questions come from a person at the terminal, a wrong line is refused
+    // and the session goes on, and the dialog is drawn after each action.
+    void set_terminal(Terminal *terminal) { terminal_ = terminal; }
+    // Writes what the person did as a session script.
+    void set_recorder(Recorder *recorder) { recorder_ = recorder; }
+    // Every command's name, for completion at the terminal.
+    static std::vector<std::string> command_names();
+
     // Hooks, reached through the static functions of session.cpp.
     void on_note(const char *utf8);
     void on_check_failed(const char *what, const char *expected, const char *found);
@@ -56,6 +68,10 @@ private:
     typedef std::vector<simtext::Word> Words;
     // Where a command may run.
     enum Where { ANYWHERE, DIALOG_CLOSED, DIALOG_OPEN };
+    // How a recording keeps a line: as typed, with its path argument made
+    // relative to the recorded script, or not at all (answers are recorded
+    // where they are used).
+    enum Keep { KEEP_LINE, KEEP_PATH, KEEP_NOT };
     struct Command;
     static const Command commands[];
 
@@ -79,7 +95,10 @@ private:
         std::string text;
     };
 
+    // A line; at a terminal a refused line is reported and dropped.
+    void perform(const ScriptLine &line);
     void execute(const ScriptLine &line);
+    void record(const Command &command, const Words &words, const std::string &text);
     void finish_source();
     int finish();
 
@@ -109,6 +128,10 @@ private:
     void show_dialog(const DialogView &now);
     void show_changes(const DialogView &before, const DialogView &now);
     void act(int action, int arg, const char *id);
+    // The person's answers, asked live.
+    int ask_button(const struct sim_message_dialog *dialog, const std::vector<int> &shown);
+    bool ask_path(FileChoice &choice, size_t path_size);
+    void record_answer(const std::string &line);
 
     void run_plugin();
     void unload_plugin_at_end();
@@ -133,6 +156,9 @@ private:
     void cmd_answer(const Words &w);
     void cmd_filebox(const Words &w);
     void cmd_expect(const Words &w);
+    void cmd_show(const Words &w);
+    void cmd_help(const Words &w);
+    void cmd_quit(const Words &w);
 
     struct ExpectKind;
     static const ExpectKind expect_kinds[];
@@ -165,6 +191,10 @@ private:
     bool in_run_ = false;
     int run_host_failures_ = 0;
     DialogView shown_;
+
+    Terminal *terminal_ = nullptr;
+    Recorder *recorder_ = nullptr;
+    bool quit_ = false;
 };
 
 #endif

@@ -79,3 +79,14 @@ std::string quote(const std::string &utf8)
     }
     return out + "\"";
 }
+
+std::string script_word(const std::string &utf8)
+{
+    bool bare = !utf8.empty() && utf8[0] != '#';
+    for (char c : utf8) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte <= ' ' || byte == 0x7f || c == '"')
+            bare = false;
+    }
+    return bare ? utf8 : quote(utf8);
+}

@@ -34,5 +34,8 @@ private:
 // A text as a script would write it: in double quotes, with \" \\ \n \t and
 // \xHH for other control characters.
 std::string quote(const std::string &utf8);
+// A word as a script would write it: bare when it reads back the same,
+// else quoted.
+std::string script_word(const std::string &utf8);
 
 #endif

@@ -1,0 +1,214 @@
+#include "interactive.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform.h"
+#include "sim_control.h"
+
+#if defined(SIMHOST_READLINE)
+#  include <clocale>
+#  include <readline/history.h>
+#  include <readline/readline.h>
+#endif
+
+namespace {
+
+std::string trimmed(const std::string &text)
+{
+    size_t first = text.find_first_not_of(" \t");
+    size_t last = text.find_last_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+// Labels match whatever the case of their Latin letters.
+bool same_ignoring_case(const std::string &a, const std::string &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+#if defined(SIMHOST_READLINE)
+// readline's completion hooks are plain functions: they read the line being
+// asked for through these.
+const std::vector<std::string> *completion_commands = nullptr;
+Terminal::Completion completion_kind = Terminal::COMPLETE_COMMANDS;
+
+char *command_match(const char *text, int state)
+{
+    static size_t at;
+    if (state == 0)
+        at = 0;
+    size_t length = std::strlen(text);
+    while (completion_commands && at < completion_commands->size()) {
+        const std::string &name = (*completion_commands)[at++];
+        if (name.compare(0, length, text) == 0)
+            return strdup(name.c_str());
+    }
+    return nullptr;
+}
+
+// Returning null lets readline complete file names.
+char **complete(const char *text, int start, int)
+{
+    if (completion_kind == Terminal::COMPLETE_NOTHING) {
+        rl_attempted_completion_over = 1;
+        return nullptr;
+    }
+    if (completion_kind == Terminal::COMPLETE_PATHS) { // the whole line is one path
+        rl_completion_append_character = '\0';
+        return nullptr;
+    }
+    std::string before(rl_line_buffer, size_t(start));
+    if (before.find_first_not_of(" \t") == std::string::npos) {
+        rl_attempted_completion_over = 1;
+        return rl_completion_matches(text, command_match);
+    }
+    return nullptr;
+}
+#endif
+
+} // namespace
+
+Terminal::Terminal(std::FILE *out, std::vector<std::string> commands)
+    : out_(out), commands_(std::move(commands)), folder_(current_folder()), live_(stdin_is_terminal())
+{
+#if defined(SIMHOST_READLINE)
+    editing_ = live_;
+    if (editing_) {
+        // readline edits multibyte text by the locale; the transcript is
+        // UTF-8 whatever the environment says.
+        const char *ctype = std::setlocale(LC_CTYPE, "");
+        if (!ctype || (!std::strstr(ctype, "UTF-8") && !std::strstr(ctype, "utf8")))
+            std::setlocale(LC_CTYPE, "C.UTF-8");
+        rl_instream = stdin;
+        rl_outstream = out_;
+        rl_readline_name = "simhost";
+        rl_attempted_completion_function = complete;
+        rl_completer_quote_characters = "\"";
+        completion_commands = &commands_;
+        using_history();
+    }
+#else
+    editing_ = false;
+#endif
+    if (live_)
+        console_shows_utf8();
+}
+
+Terminal::~Terminal()
+{
+#if defined(SIMHOST_READLINE)
+    if (editing_) {
+        completion_commands = nullptr;
+        clear_history();
+    }
+#endif
+}
+
+void Terminal::say(const std::string &utf8)
+{
+    std::fprintf(out_, "%s\n", utf8.c_str());
+    std::fflush(out_);
+}
+
+bool Terminal::read(const std::string &prompt, Completion completion, bool remember, std::string &line)
+{
+    if (ended_)
+        return false;
+#if defined(SIMHOST_READLINE)
+    if (editing_) {
+        completion_kind = completion;
+        rl_completer_word_break_characters = completion == COMPLETE_PATHS ? "" : " \t";
+        char *got = readline(prompt.c_str());
+        if (!got) {
+            ended_ = true;
+            say("");
+            return false;
+        }
+        line = got;
+        std::free(got);
+        if (remember && !trimmed(line).empty()) {
+            HIST_ENTRY *last = history_length > 0 ? history_get(history_base + history_length - 1) : nullptr;
+            if (!last || line != last->line)
+                add_history(line.c_str());
+        }
+        return true;
+    }
+#else
+    (void)completion;
+    (void)remember;
+#endif
+    std::fputs(prompt.c_str(), out_);
+    std::fflush(out_);
+    if (!read_input_line(line)) {
+        ended_ = true;
+        say("");
+        return false;
+    }
+    // A terminal echoed the line as it was typed; piped input is shown here.
+    if (!live_)
+        say(line);
+    return true;
+}
+
+bool Terminal::next(ScriptLine &line)
+{
+    std::string text;
+    if (!read(sim_dialog_is_open() ? "dialog> " : "simhost> ", COMPLETE_COMMANDS, true, text))
+        return false;
+    line.file = "<terminal>";
+    line.number = ++number_;
+    line.text = text;
+    return true;
+}
+
+int Terminal::choose(const std::vector<std::string> &labels)
+{
+    std::string offer;
+    for (size_t i = 0; i < labels.size(); ++i)
+        offer += (i ? (i + 1 == labels.size() ? " or " : ", ") : "") + std::to_string(i + 1) + " " + labels[i];
+    for (;;) {
+        std::string typed;
+        if (!read("answer " + offer + "? ", COMPLETE_NOTHING, false, typed))
+            return -1;
+        typed = trimmed(typed);
+        int found = -1, candidates = 0;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            if (typed == std::to_string(i + 1) || same_ignoring_case(typed, labels[i]))
+                return int(i);
+            if (!typed.empty() && same_ignoring_case(typed, labels[i].substr(0, typed.size()))) {
+                found = int(i);
+                ++candidates;
+            }
+        }
+        if (candidates == 1)
+            return found;
+        if (typed.empty())
+            say("  choose one of the buttons");
+        else
+            say("  \"" + typed + "\" " + (candidates > 1 ? "fits more than one button" : "is none of the buttons"));
+    }
+}
+
+bool Terminal::choose_path(std::string &path)
+{
+    std::string typed;
+    if (!read("file (Tab completes; an empty line or cancel closes the box): ", COMPLETE_PATHS, false, typed))
+        return false;
+    path = trimmed(typed);
+    return !path.empty() && path != "cancel";
+}
+
+void Terminal::acknowledge(const std::string &prompt)
+{
+    if (!live_)
+        return;
+    std::string ignored;
+    read(prompt, COMPLETE_NOTHING, false, ignored);
+}

@@ -1,0 +1,207 @@
+#include "picture.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "sim_control.h"
+#include "text/cp1251.h"
+#include "transcript.h"
+
+namespace {
+
+// Marks a rule across the frame in a list of lines; no text shown can hold
+// it, as visible() writes control characters as escapes.
+const char rule[] = "\f";
+
+std::string u(const char *cp1251)
+{
+    return simtext::cp1251_to_utf8(cp1251 ? cp1251 : "");
+}
+
+// Terminal columns: one per character (the texts are Cyrillic and Latin).
+size_t columns(const std::string &utf8)
+{
+    size_t n = 0;
+    for (char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+std::string padded(const std::string &utf8, size_t width)
+{
+    size_t have = columns(utf8);
+    return have >= width ? utf8 : utf8 + std::string(width - have, ' ');
+}
+
+std::string repeated(const char *piece, size_t count)
+{
+    std::string out;
+    for (size_t i = 0; i < count; ++i)
+        out += piece;
+    return out;
+}
+
+// A text of the plug-in's on one line, control characters as a script
+// writes them.
+std::string visible(const std::string &utf8)
+{
+    std::string quoted = quote(utf8);
+    std::string out;
+    for (size_t i = 1; i + 1 < quoted.size(); ++i) {
+        if (quoted[i] == '\\' && (quoted[i + 1] == '"' || quoted[i + 1] == '\\'))
+            ++i;
+        out += quoted[i];
+    }
+    return out;
+}
+
+std::string framed(const std::string &title, const std::vector<std::string> &lines)
+{
+    size_t inner = columns(title) + 4;
+    for (const std::string &line : lines)
+        if (line != rule && columns(line) > inner)
+            inner = columns(line);
+    if (inner < 40)
+        inner = 40;
+    std::string out = "┌─ " + title + " " + repeated("─", inner - columns(title) - 1) + "┐\n";
+    for (const std::string &line : lines) {
+        if (line == rule)
+            out += "├" + repeated("─", inner + 2) + "┤\n";
+        else
+            out += "│ " + padded(line, inner) + " │\n";
+    }
+    return out + "└" + repeated("─", inner + 2) + "┘";
+}
+
+std::string navigator_selection()
+{
+    std::string names;
+    for (int i = 0; i < sim_selection_count(); ++i) {
+        const char *name = sim_object_name(sim_selection_get(i));
+        names += std::string(names.empty() ? "" : ", ") + (name ? name : "?");
+    }
+    return names.empty() ? "nothing" : names;
+}
+
+} // namespace
+
+std::string dialog_picture()
+{
+    if (!sim_dialog_is_open())
+        return std::string();
+    std::vector<std::string> lines;
+
+    int count = sim_list_count();
+    std::string list_label = u(sim_list_label());
+    if (!list_label.empty() || count > 0) {
+        lines.push_back(list_label.empty() ? "(list)" : list_label);
+        int selected = sim_list_selected();
+        int digits = std::snprintf(nullptr, 0, "%d", count);
+        for (int i = 0; i < count; ++i) {
+            char number[32];
+            std::snprintf(number, sizeof number, "  %s %*d  ", i == selected ? ">" : " ", digits, i + 1);
+            lines.push_back(number + visible(u(sim_list_item(i))));
+        }
+        if (count == 0)
+            lines.push_back("  (empty)");
+        lines.push_back(rule);
+    }
+    std::string text_label = u(sim_text_label());
+    std::string text = u(sim_text());
+    if (!text_label.empty() || !text.empty()) {
+        lines.push_back((text_label.empty() ? "(text field)" : text_label) + "  " + quote(text));
+        lines.push_back(rule);
+    }
+
+    size_t widest = 0;
+    for (int i = 0; i < sim_button_count(); ++i)
+        if (columns(u(sim_button_label(i))) + 2 > widest)
+            widest = columns(u(sim_button_label(i))) + 2;
+    for (int i = 0; i < sim_button_count(); ++i)
+        lines.push_back(padded("[" + u(sim_button_label(i)) + "]", widest) + "  press " +
+                        (sim_button_id(i) ? sim_button_id(i) : ""));
+    lines.push_back("[OK] ok   [Apply] apply   [Cancel] cancel");
+
+    int entries = sim_menu_count();
+    if (entries > 0) {
+        lines.push_back(rule);
+        lines.push_back("File menu");
+        size_t label_width = 0;
+        for (int i = 0; i < entries; ++i)
+            if (columns(u(sim_menu_label(i))) > label_width)
+                label_width = columns(u(sim_menu_label(i)));
+        for (int i = 0; i < entries; ++i)
+            lines.push_back("  " + padded(u(sim_menu_label(i)), label_width) + "  file " + std::to_string(i));
+    }
+    lines.push_back(rule);
+    lines.push_back("status line: " + visible(u(sim_status())));
+
+    const char *title = sim_dialog_title();
+    return framed(title && *title ? u(title) : "(dialog)", lines) +
+           "\nnavigator selection: " + navigator_selection();
+}
+
+namespace {
+
+std::string desc1_of(host_tag object)
+{
+    struct sim_attribute a = {};
+    if (sim_attribute_find(object, "DESC1", &a) < 0)
+        return "(no DESC1)";
+    switch (a.type) {
+    case HOST_ATTR_STRING: return quote(u(a.text));
+    case HOST_ATTR_INTEGER: return "(DESC1 is an integer: " + std::to_string(a.integer) + ")";
+    case HOST_ATTR_REAL: {
+        char number[64];
+        std::snprintf(number, sizeof number, "%g", a.real);
+        return std::string("(DESC1 is a real: ") + number + ")";
+    }
+    case HOST_ATTR_NULL: return "(DESC1 is a null attribute)";
+    case HOST_ATTR_TIME: return "(DESC1 is a time: " + u(a.text) + ")";
+    case HOST_ATTR_REFERENCE: return "(DESC1 is a reference: " + u(a.text) + ")";
+    default: return "(DESC1 of type " + std::to_string(a.type) + ")";
+    }
+}
+
+struct TreeRow {
+    std::string left; // branches, name, selection mark
+    host_tag object;
+};
+
+void tree_rows(host_tag object, const std::string &lead, const std::string &branch, std::vector<TreeRow> &rows)
+{
+    bool selected = false;
+    for (int i = 0; i < sim_selection_count(); ++i)
+        selected = selected || sim_selection_get(i) == object;
+    const char *name = sim_object_name(object);
+    rows.push_back({lead + branch + (name ? name : "?") + (selected ? " *" : ""), object});
+    if (!sim_object_is_group(object))
+        return;
+    // Members line up under their group's name.
+    std::string inner = lead + (branch == "├─ " ? "│  " : branch.empty() ? "" : "   ");
+    int members = sim_object_member_count(object);
+    for (int i = 0; i < members; ++i)
+        tree_rows(sim_object_member(object, i), inner, i + 1 < members ? "├─ " : "└─ ", rows);
+}
+
+} // namespace
+
+std::string part_picture()
+{
+    if (!sim_part_displayed())
+        return "no part is displayed";
+    host_tag root = sim_part_root();
+    if (!sim_part_has_setup() || root == 0)
+        return "the displayed part has no CAM setup, so no program tree";
+    std::vector<TreeRow> rows;
+    tree_rows(root, "", "", rows);
+    size_t width = 0;
+    for (const TreeRow &row : rows)
+        if (columns(row.left) > width)
+            width = columns(row.left);
+    std::string out = "program tree, DESC1 of each object (* selected in the navigator):";
+    for (const TreeRow &row : rows)
+        out += "\n" + padded(row.left, width) + "  " + desc1_of(row.object);
+    return out;
+}
