@@ -1,6 +1,7 @@
 // The application and the displayed part: its CAM setup, program tree and
 // attributes, and the host operations that read and write them.
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,7 @@ struct part_state {
     bool has_setup = false;
     host_tag root = 0;
     std::vector<std::unique_ptr<object>> objects; // objects[i] has tag FIRST_OBJECT_TAG + i
+    std::map<std::string, host_tag> by_name;      // so a part of N objects loads in N log N
 };
 
 part_state &part()
@@ -140,6 +142,7 @@ SIMCORE_API void sim_part_reset(int displayed, int has_setup)
     p.has_setup = has_setup != 0;
     p.root = 0;
     p.objects.clear();
+    p.by_name.clear();
 }
 
 SIMCORE_API int sim_part_displayed(void)
@@ -172,6 +175,7 @@ SIMCORE_API host_tag sim_object_add(host_tag parent, const char *name, int is_gr
     o->name = name;
     o->group = is_group != 0;
     host_tag tag = o->tag;
+    p.by_name[o->name] = tag;
     p.objects.push_back(std::move(o));
     if (owner) {
         owner->members.push_back(tag);
@@ -186,10 +190,8 @@ SIMCORE_API host_tag sim_object_find(const char *name)
 {
     if (!name)
         return 0;
-    for (const auto &o : part().objects)
-        if (o->name == name)
-            return o->tag;
-    return 0;
+    auto found = part().by_name.find(name);
+    return found == part().by_name.end() ? 0 : found->second;
 }
 
 SIMCORE_API host_tag sim_part_root(void)

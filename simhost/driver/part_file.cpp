@@ -18,6 +18,11 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+// The host keeps attribute texts of at most 132 bytes. Deeper nesting than
+// this is no CAM setup, and would cost the reader memory by the square of
+// the depth and the stack of every walk over the tree.
+enum { TEXT_MAX = 132, NESTING_MAX = 200 };
+
 bool to_cp1251(const std::string &utf8, std::string &out, std::string &problem)
 {
     simtext::Refusal why;
@@ -203,6 +208,8 @@ private:
 
     bool open(json container)
     {
+        if (stack_.size() >= NESTING_MAX)
+            return fail("lists and objects nested more than " + std::to_string(NESTING_MAX) + " deep");
         std::string pointer;
         json *at = place(std::move(container), pointer);
         lines[pointer] = here();
@@ -325,9 +332,12 @@ private:
                       std::string &out)
     {
         std::string problem;
-        if (to_cp1251(value.get<std::string>(), out, problem))
-            return true;
-        return fail(pointer, what + ": " + problem);
+        if (!to_cp1251(value.get<std::string>(), out, problem))
+            return fail(pointer, what + ": " + problem);
+        // The host's texts end at a NUL: the rest would be lost unseen.
+        if (out.find('\0') != std::string::npos)
+            return fail(pointer, what + ": holds a NUL character (\\u0000)");
+        return true;
     }
 
     bool read_object(const json &value, const std::string &pointer, PartObject &out)
@@ -341,6 +351,9 @@ private:
         if (!name->is_string() || name->get<std::string>().empty())
             return fail(pointer + "/name", "\"name\" must be a text that is not empty");
         out.name = name->get<std::string>();
+        if (out.name.find('\0') != std::string::npos)
+            return fail(pointer + "/name", "the name \"" + out.name.substr(0, out.name.find('\0')) +
+                                               "...\" holds a NUL character (\\u0000)");
         auto seen = names_.find(out.name);
         if (seen != names_.end())
             return fail(pointer + "/name", "the name \"" + out.name + "\" is already used at line " +
@@ -446,7 +459,12 @@ private:
         default: // time, string, reference: texts
             if (!v.is_string())
                 return fail(at, who + ": a " + kind + " value is a text, found " + std::string(json_kind(v)));
-            return text_in_1251(v, at, who, out.text);
+            if (!text_in_1251(v, at, who, out.text))
+                return false;
+            if (out.text.size() > TEXT_MAX)
+                return fail(at, who + ": the value has " + std::to_string(out.text.size()) + " characters, at most " +
+                                    std::to_string(int(TEXT_MAX)) + " fit");
+            return true;
         }
     }
 

@@ -167,6 +167,23 @@ static const BadPart bad_parts[] = {
      "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
      " { \"title\": \"ДЛИНА→\", \"real\": 1 } ] } }\n",
      2, "the title"},
+    // The host keeps 132 bytes of 1251: 133 Cyrillic letters are 266 bytes of UTF-8 but 133 there.
+    {"text of 133 characters",
+     "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
+     " { \"title\": \"T\",\n \"string\": \"ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ\" } ] } }\n",
+     3, "133 characters, at most 132"},
+    // A NUL would end the host's text there: names would clash, texts be cut unseen.
+    {"NUL in a name",
+     "{ \"program_root\": { \"name\": \"R\", \"members\": [\n { \"name\": \"A\\u0000B\" } ] } }\n", 2,
+     "NUL character"},
+    {"NUL in a title",
+     "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
+     " { \"title\": \"DESC1\\u0000X\", \"null\": true } ] } }\n",
+     2, "the title: holds a NUL character"},
+    {"NUL in a text",
+     "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
+     " { \"title\": \"T\", \"reference\":\n \"A\\u0000B\" } ] } }\n",
+     3, "NUL character"},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -181,4 +198,38 @@ TEST(PartFile, BadPartFilesNameTheLineAndWhatIsWrong)
         EXPECT_NE(error.what.find(c->says), std::string::npos)
             << "expected a message with: " << c->says << "\nfound: " << error.what;
     }
+}
+
+TEST(PartFile, TextsUpToTheHostsLimitReachTheHostWhole)
+{
+    std::string text = "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
+                       " { \"title\": \"T\", \"string\": \"";
+    for (int i = 0; i < 132; ++i)
+        text += "Ж";
+    text += "\" } ] } }\n";
+    Part part;
+    PartFileError error;
+    ASSERT_TRUE(part_parse(text, part, error)) << error.line << ": " << error.what;
+    std::string problem;
+    ASSERT_TRUE(part_install(part, problem)) << problem;
+    EXPECT_EQ(part_format(part_from_host()), part_format(part));
+}
+
+// Nesting is refused where it passes the limit, before it costs the reader
+// memory by the square of the depth or overflows the stack (10000 programs
+// deep did).
+TEST(PartFile, DeepNestingIsRefusedNotFollowed)
+{
+    const int depth = 100000;
+    std::string text = "{ \"program_root\":";
+    for (int i = 0; i < depth; ++i)
+        text += "\n{ \"name\": \"P" + std::to_string(i) + "\", \"members\": [";
+    for (int i = 0; i < depth; ++i)
+        text += "] }";
+    text += " }\n";
+    Part part;
+    PartFileError error;
+    ASSERT_FALSE(part_parse(text, part, error));
+    EXPECT_NE(error.what.find("nested more than 200 deep"), std::string::npos) << error.what;
+    EXPECT_EQ(error.line, 101) << error.what; // the members of the 100th program: level 201
 }

@@ -1,6 +1,7 @@
 // The one dialog the host shows at a time: building it from the dialog file
 // and the plug-in's callback table, the user's actions, and its item values.
 #include <cstring>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,7 +45,8 @@ struct dialog_state {
     int next_id = 1;
     // The last dialog's, kept after it closes so its end state can be read.
     dialog_layout layout;
-    std::vector<std::string> items;
+    // A deque: a merge puts every value at the top, N insertions in front.
+    std::deque<std::string> items;
     int selected = -1;
     std::string text;
     std::vector<callback_row> callbacks;
@@ -212,7 +214,7 @@ void hand_out_text(host_item_value *value, const std::string &text, const std::s
 // The strings follow the array in the same block.
 void hand_out_items(host_item_value *value, const std::string &item)
 {
-    const std::vector<std::string> &items = dialog().items;
+    const std::deque<std::string> &items = dialog().items;
     void *record = sim_memory_hand_out(1, SIM_MEMORY_ASK);
     sim_memory_describe(record, ("the record of an ask of " + item + " (code 6)").c_str(), 0);
     char **array = nullptr;
@@ -460,7 +462,7 @@ HOSTUI_API int UF_STYLER_create_dialog(const char *file_name, const struct host_
                                         ", which the file does not define");
 
     d.layout = layout;
-    d.items = layout.items;
+    d.items.assign(layout.items.begin(), layout.items.end());
     d.selected = -1;
     d.text.clear();
     d.callbacks = rows;

@@ -20,53 +20,94 @@ static int choose_file(const char *prompt, const char *title, const char *defaul
     return response == HOST_FILEBOX_CHOSEN;
 }
 
-// Reads items into the list from position on. A line of up to
-// TEMPLATE_TEXT_MAX characters (its CR dropped) is one item; a longer one is
-// split into pieces of that length, the rest forming the last piece. `first`
-// is the character already read. Returns 0, or -1 when a read failed.
-static int read_items(FILE *file, int first, int dialog_id, struct host_item_value *record, int position)
+// The file a block at a time: getc takes the stream's lock for every byte,
+// which cost more than the host's own work for each line.
+struct file_block {
+    FILE *file;
+    size_t length;
+    unsigned char bytes[4096];
+};
+
+// The next block's length; 0 at the end of the file or when a read failed.
+static size_t read_block(struct file_block *block)
 {
+    block->length = fread(block->bytes, 1, sizeof block->bytes, block->file);
+    return block->length;
+}
+
+// The item being read, and where the next one goes in the list.
+struct item_reader {
+    int dialog_id;
+    struct host_item_value *record;
+    int position;
+    size_t length;
     char item[TEMPLATE_TEXT_MAX + 1];
-    size_t length = 0;
-    int pending_cr = 0; // a CR held back until we know whether LF follows
+};
+
+static void put_item(struct item_reader *reader)
+{
+    reader->item[reader->length] = '\0';
+    list_insert(reader->dialog_id, reader->record, reader->position++, reader->item);
+    reader->length = 0;
+}
+
+// A full item goes into the list only when more of its line follows, so a
+// line of exactly TEMPLATE_TEXT_MAX characters stays one item.
+static void add_bytes(struct item_reader *reader, const unsigned char *bytes, size_t count)
+{
+    while (count > 0) {
+        if (reader->length == TEMPLATE_TEXT_MAX)
+            put_item(reader);
+        size_t room = TEMPLATE_TEXT_MAX - reader->length;
+        size_t taken = count < room ? count : room;
+        memcpy(reader->item + reader->length, bytes, taken);
+        reader->length += taken;
+        bytes += taken;
+        count -= taken;
+    }
+}
+
+// Reads items into the list from position on: the bytes already in the
+// block, then the rest of the file, a line at a time. A line of up to
+// TEMPLATE_TEXT_MAX characters (its CR dropped) is one item; a longer one is
+// split into pieces of that length, the rest forming the last piece. Returns
+// 0, or -1 when a read failed.
+static int read_items(struct file_block *block, int dialog_id, struct host_item_value *record, int position)
+{
+    static const unsigned char cr[] = {'\r'};
+    struct item_reader reader;
+    reader.dialog_id = dialog_id;
+    reader.record = record;
+    reader.position = position;
+    reader.length = 0;
+    int pending_cr = 0; // a CR that ended a block, held back until we know whether LF follows
     int in_line = 0;    // something of the current line was read
 
-    for (int c = first; c != EOF; c = getc(file)) {
-        if (c == '\n') {
-            item[length] = '\0';
-            list_insert(dialog_id, record, position++, item);
-            length = 0;
+    do {
+        const unsigned char *at = block->bytes, *end = block->bytes + block->length;
+        while (at < end) {
+            const unsigned char *lf = (const unsigned char *)memchr(at, '\n', (size_t)(end - at));
+            const unsigned char *stop = lf ? lf : end;
+            if (pending_cr && stop > at)
+                add_bytes(&reader, cr, 1);
             pending_cr = 0;
-            in_line = 0;
-            continue;
-        }
-        in_line = 1;
-        int pending[2];
-        int count = 0;
-        if (pending_cr) {
-            pending[count++] = '\r';
-            pending_cr = 0;
-        }
-        if (c == '\r') {
-            pending_cr = 1;
-        } else {
-            pending[count++] = c;
-        }
-        for (int i = 0; i < count; ++i) {
-            if (length == TEMPLATE_TEXT_MAX) {
-                item[length] = '\0';
-                list_insert(dialog_id, record, position++, item);
-                length = 0;
+            if (stop > at && stop[-1] == '\r') { // dropped before the LF; maybe before the next block's
+                --stop;
+                pending_cr = lf == NULL;
             }
-            item[length++] = (char)pending[i];
+            add_bytes(&reader, at, (size_t)(stop - at));
+            in_line = 1;
+            if (lf == NULL)
+                break;
+            put_item(&reader);
+            in_line = 0;
+            at = lf + 1;
         }
-    }
-    if (ferror(file))
+    } while (read_block(block) > 0);
+    if (ferror(block->file))
         return -1;
-    if (in_line) { // a last line without a line end; a lone CR before the end is its line end
-        item[length] = '\0';
-        list_insert(dialog_id, record, position, item);
-    }
+    if (in_line) // a last line without a line end; a lone CR before the end is its line end
+        put_item(&reader);
     return 0;
 }
 
@@ -94,8 +135,9 @@ int load_template_file(int dialog_id)
         return CANNOT_OPEN;
     }
     // The list is only given up once the file has proved readable.
-    int first = getc(file);
-    if (first == EOF && ferror(file)) {
+    struct file_block block;
+    block.file = file;
+    if (read_block(&block) == 0 && ferror(file)) {
         fclose(file);
         show_message(open_failed);
         return CANNOT_OPEN;
@@ -105,7 +147,7 @@ int load_template_file(int dialog_id)
 
     struct host_item_value record;
     item_record(&record, LIST_DESCR, HOST_ITEM_LIST_INSERT, 0);
-    int failed = read_items(file, first, dialog_id, &record, ask_list_count(dialog_id));
+    int failed = read_items(&block, dialog_id, &record, ask_list_count(dialog_id));
     fclose(file);
     UF_STYLER_free_value(&record);
     if (failed) {

@@ -1,0 +1,298 @@
+#include "bench_support.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+namespace bench {
+
+namespace {
+
+const int sizes[] = {1000, 10000, 100000, 0};
+
+typedef void (*plugin_entry)(char *param, int *retcode, int param_len);
+plugin_entry ufusr = nullptr;
+
+struct answers {
+    std::string label;
+    std::string path;
+};
+answers answer;
+std::function<void()> measuring;
+const floor_handlers *floor_now = nullptr;
+int floor_dialog = 0;
+std::string host_failure; // the first failed host check of a run
+
+void note(const char *) {}
+
+void check_failed(const char *what, const char *expected, const char *found)
+{
+    if (host_failure.empty())
+        host_failure = std::string("host check failed: ") + what + " (expected " + expected + ", found " + found + ")";
+}
+
+int message_dialog(const struct sim_message_dialog *dialog)
+{
+    int first = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (!dialog->show[i])
+            continue;
+        if (first < 0)
+            first = i;
+        if (dialog->label[i] && answer.label == dialog->label[i])
+            return dialog->response[i];
+    }
+    return first < 0 ? 0 : dialog->response[first];
+}
+
+int filebox(const struct sim_filebox *, char *path, size_t size)
+{
+    if (answer.path.empty() || answer.path.size() >= size)
+        return 0;
+    std::memcpy(path, answer.path.c_str(), answer.path.size() + 1);
+    return 1;
+}
+
+void run_dialog()
+{
+    if (measuring)
+        measuring();
+}
+
+void load_plugin()
+{
+    void *library = dlopen(VELMORA_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    ufusr = library ? reinterpret_cast<plugin_entry>(dlsym(library, "ufusr")) : nullptr;
+    if (!ufusr) {
+        std::fprintf(stderr, "velmora_bench: cannot load the plug-in %s: %s\n", VELMORA_PLUGIN, dlerror());
+        std::exit(2);
+    }
+    static const struct sim_hooks hooks = {note,    check_failed,   nullptr,    nullptr, nullptr, nullptr,
+                                           message_dialog, filebox, nullptr, nullptr, run_dialog, nullptr};
+    sim_set_hooks(&hooks);
+    sim_set_application(HOST_APPLICATION_CAM);
+    sim_dialog_file_set(VELMORA_DIALOG);
+}
+
+// Ends a run of the host; a benchmark whose run broke the host's rules is
+// reported as failed rather than timed.
+void end_run(benchmark::State &state)
+{
+    struct sim_balance balance = {};
+    sim_run_end(&balance);
+    if (host_failure.empty() && (balance.outstanding || balance.context_depth || balance.failed))
+        host_failure = "the host's accounting of the run does not hold";
+    if (!host_failure.empty())
+        state.SkipWithError(host_failure.c_str());
+    measuring = nullptr;
+    host_failure.clear();
+}
+
+int floor_built(int dialog_id, void *, struct host_item_value *)
+{
+    floor_dialog = dialog_id;
+    return HOST_CB_CONTINUE_DIALOG;
+}
+
+int floor_apply(int dialog_id, void *, struct host_item_value *)
+{
+    if (UF_initialize() != 0)
+        return HOST_CB_CONTINUE_DIALOG;
+    floor_now->apply(dialog_id);
+    UF_terminate();
+    return HOST_CB_CONTINUE_DIALOG;
+}
+
+int floor_file_entry(int dialog_id, void *, struct host_item_value *event)
+{
+    if (UF_initialize() != 0)
+        return HOST_CB_CONTINUE_DIALOG;
+    floor_now->file_entry(dialog_id, event->value.integer);
+    UF_terminate();
+    return HOST_CB_CONTINUE_DIALOG;
+}
+
+const struct host_callback_row floor_table[] = {
+    {"UF_STYLER_DIALOG_INDEX", HOST_CB_CONSTRUCT, 0, floor_built},
+    {"UF_STYLER_DIALOG_INDEX", HOST_CB_APPLY, 0, floor_apply},
+    {"BLO_FILE", HOST_CB_ACTIVATE, 0, floor_file_entry},
+    {"UF_STYLER_NULL_OBJECT", HOST_CB_TERMINATOR, 0, nullptr},
+};
+
+// What the summary keeps of each run: the best time per item of the
+// measured side and of the floor.
+struct figures {
+    double measured = 0, floor = 0;
+};
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
+                continue;
+            const std::string &name = run.run_name.function_name;
+            size_t slash = name.rfind('/');
+            int n = std::atoi(run.run_name.args.c_str());
+            if (slash == std::string::npos || n <= 0)
+                continue;
+            double per_item = run.real_accumulated_time / static_cast<double>(run.iterations) / n;
+            figures &f = results_[name.substr(0, slash)][n];
+            double &slot = name.compare(slash + 1, std::string::npos, "floor") == 0 ? f.floor : f.measured;
+            slot = slot == 0 ? per_item : std::min(slot, per_item);
+        }
+    }
+
+    void Finalize() override
+    {
+        std::ostream &out = GetOutputStream();
+        char line[200];
+        std::snprintf(line, sizeof line, "\n%-16s %7s %14s %14s %7s %7s %7s\n", "case", "N", "per item", "floor/item",
+                      "ratio", "growth", "floor");
+        out << line;
+        for (const auto &c : results_) {
+            const figures *before = nullptr;
+            for (const auto &entry : c.second) {
+                const figures &f = entry.second;
+                char growth[16] = "", floor_growth[16] = "";
+                if (before && before->measured > 0)
+                    std::snprintf(growth, sizeof growth, "%.1f", f.measured * 10 / before->measured);
+                if (before && before->floor > 0)
+                    std::snprintf(floor_growth, sizeof floor_growth, "%.1f", f.floor * 10 / before->floor);
+                std::snprintf(line, sizeof line, "%-16s %7d %11.1f ns %11.1f ns %7.2f %7s %7s\n", c.first.c_str(),
+                              entry.first, f.measured * 1e9, f.floor * 1e9, f.floor > 0 ? f.measured / f.floor : 0,
+                              growth, floor_growth);
+                out << line;
+                before = &f;
+            }
+        }
+        out << "ratio: measured / floor (target <= 1.10). growth: time(N) / time(N/10), measured and floor "
+               "(target <= 11).\n"
+               "Each figure is the best of the repetitions (--benchmark_repetitions).\n";
+    }
+
+private:
+    std::map<std::string, std::map<int, figures>> results_;
+};
+
+void register_cases(const bench_case *cases)
+{
+    for (const bench_case *c = cases; c->name; ++c) {
+        for (const int *n = sizes; *n; ++n) {
+            benchmark::RegisterBenchmark((std::string(c->name) + "/measured").c_str(), c->measured)->Arg(*n);
+            benchmark::RegisterBenchmark((std::string(c->name) + "/floor").c_str(), c->floor)->Arg(*n);
+        }
+    }
+}
+
+} // namespace
+
+void answer_with(const char *label, const std::string &path)
+{
+    answer.label = label ? label : "";
+    answer.path = path;
+}
+
+void in_plugin_dialog(benchmark::State &state, const std::function<void()> &measure)
+{
+    sim_run_begin();
+    measuring = measure;
+    char param[1] = "";
+    int retcode = 0;
+    ufusr(param, &retcode, 0);
+    end_run(state);
+}
+
+void in_floor_dialog(benchmark::State &state, const floor_handlers &handlers, const std::function<void()> &measure)
+{
+    sim_run_begin();
+    measuring = measure;
+    floor_now = &handlers;
+    int response = 0;
+    if (UF_initialize() == 0) {
+        int rows = static_cast<int>(sizeof floor_table / sizeof floor_table[0]);
+        if (UF_STYLER_create_dialog("velmora.dlg", floor_table, rows, nullptr, &response) != 0)
+            host_failure = "the floor's dialog was not built";
+        UF_terminate();
+    }
+    floor_now = nullptr;
+    end_run(state);
+}
+
+void act(benchmark::State &state, int action, int arg)
+{
+    char refused[256] = "";
+    if (sim_dialog_action(action, arg, nullptr, refused, sizeof refused) != 0)
+        state.SkipWithError(refused);
+}
+
+std::vector<host_tag> flat_part(int n, std::vector<attribute_text> (*attributes)(int index))
+{
+    sim_part_reset(1, 0);
+    host_tag root = sim_object_add(0, "NC_PROGRAM", 1);
+    std::vector<host_tag> operations;
+    operations.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        host_tag tag = sim_object_add(root, ("OPERATION_" + std::to_string(i)).c_str(), 0);
+        operations.push_back(tag);
+        if (!attributes)
+            continue;
+        for (const attribute_text &a : attributes(i)) {
+            struct sim_attribute in = {a.title, a.type, a.integer, a.real, a.text.c_str()};
+            sim_attribute_add(tag, &in);
+        }
+    }
+    return operations;
+}
+
+output_to_null::output_to_null()
+{
+    std::fflush(stdout);
+    saved = dup(1);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    close(null);
+}
+
+output_to_null::~output_to_null()
+{
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+}
+
+std::string temporary_file(const std::string &name)
+{
+    static const std::string folder = [] {
+        std::filesystem::path p = std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(p);
+        return p.string();
+    }();
+    return folder + "/" + name;
+}
+
+} // namespace bench
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    bench::load_plugin();
+    bench::register_cases(bench::plugin_cases);
+    bench::register_cases(bench::part_file_cases);
+    bench::SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(bench::temporary_file("x")).parent_path(), error);
+    return 0;
+}

@@ -1,0 +1,325 @@
+// The plug-in's work that grows with the part or the list: Apply over N
+// selected nodes, the merge from a part of N members with ten attributes
+// each, loading and saving an N-line template file. Each floor makes the
+// host calls the plug-in makes for the same result, from a bare callback
+// table: the same dialog, callbacks, host contexts, answers and files; the
+// merge's floor writes the same listing to the same null device.
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "bench_support.h"
+
+namespace {
+
+const char description[] = "ROUGH POCKET Z-12.0 D16 STEP 9.6";
+enum { REWRITE = 1, APPEND = 2, CANCEL = 3 };
+
+struct host_item_value item(const char *id, int attr, int subitem)
+{
+    struct host_item_value record;
+    std::memset(&record, 0, sizeof record);
+    record.item_id = id;
+    record.item_attr = attr;
+    record.subitem_index = subitem;
+    return record;
+}
+
+int ask_rewrite_append_cancel(const char *title, int line_count)
+{
+    static const char *const lines[] = {"", "", ""};
+    struct host_button_set buttons = {{1, 1, 1}, 0, {"Rewrite", "Append", "Cancel"}, {REWRITE, APPEND, CANCEL}};
+    int response = 0;
+    UF_UI_message_dialog(title, HOST_MESSAGE_QUESTION, lines, line_count, 1, &buttons, &response);
+    return response;
+}
+
+std::vector<bench::attribute_text> ten_attributes(int i)
+{
+    return {{"DESC1", HOST_ATTR_STRING, 0, 0, "ROUGH POCKET " + std::to_string(i)},
+            {"TOOL_NUMBER", HOST_ATTR_INTEGER, i % 40, 0, ""},
+            {"TOOL_DIAMETER", HOST_ATTR_REAL, 0, 16.0, ""},
+            {"STEPOVER", HOST_ATTR_REAL, 0, 9.6, ""},
+            {"SPINDLE_RPM", HOST_ATTR_INTEGER, 1200, 0, ""},
+            {"MATERIAL", HOST_ATTR_REFERENCE, 0, 0, "AL6061"},
+            {"NOTE", HOST_ATTR_NULL, 0, 0, ""},
+            {"CHECKED", HOST_ATTR_TIME, 0, 0, "2007-05-15 08:45"},
+            {"PROGRAMMER", HOST_ATTR_STRING, 0, 0, "PETROV I.S."},
+            {"STOCK_Z", HOST_ATTR_REAL, 0, 0.5, ""}};
+}
+
+// An N-line template file, made once for each N.
+std::string template_file(int n)
+{
+    static std::map<int, std::string> made;
+    auto known = made.find(n);
+    if (known != made.end())
+        return known->second;
+    std::string path = bench::temporary_file("templates-" + std::to_string(n) + ".txt");
+    std::FILE *file = std::fopen(path.c_str(), "w");
+    for (int i = 0; i < n; ++i)
+        std::fprintf(file, "FINISH CONTOUR Z-2.0 D10 R2 %06d\n", i);
+    std::fclose(file);
+    return made[n] = path;
+}
+
+std::string existing_file(const char *name)
+{
+    std::string path = bench::temporary_file(name);
+    std::fclose(std::fopen(path.c_str(), "w"));
+    return path;
+}
+
+// ---- The floor's handlers ----
+
+void floor_apply(int dialog_id)
+{
+    int count = 0;
+    host_tag *nodes = nullptr;
+    UF_UI_ONT_ask_selected_nodes(&count, &nodes);
+    UF_UI_toggle_stoplight(1);
+    struct host_item_value text = item("WIDE_S_DESC", HOST_ITEM_VALUE, 0);
+    UF_STYLER_ask_value(dialog_id, &text);
+    struct host_attr_value value;
+    std::memset(&value, 0, sizeof value);
+    value.type = HOST_ATTR_STRING;
+    value.value.text = text.value.string;
+    for (int i = 0; i < count; ++i)
+        UF_ATTR_assign(nodes[i], "DESC1", value);
+    UF_free(nodes);
+    UF_UI_toggle_stoplight(0);
+    UF_UI_set_status(text.value.string);
+    UF_STYLER_free_value(&text);
+}
+
+void print_attribute(const char *title, const struct host_attr_value &value)
+{
+    switch (value.type) {
+    case HOST_ATTR_INTEGER: std::printf("%s = %d (INTEGER)\n", title, value.value.integer); break;
+    case HOST_ATTR_REAL: std::printf("%s = %f (FLOATING POINT)\n", title, value.value.real); break;
+    case HOST_ATTR_NULL: std::printf("%s = (NULL)\n", title); break;
+    case HOST_ATTR_STRING: std::printf("%s = %s (STRING)\n", title, value.value.text); break;
+    case HOST_ATTR_REFERENCE: std::printf("%s = %s (REFERENCE)\n", title, value.value.text); break;
+    default: break;
+    }
+}
+
+host_logical floor_visit(host_tag member, void *data)
+{
+    int dialog_id = *static_cast<int *>(data);
+    int index = 0;
+    for (;;) {
+        char title[HOST_ATTR_TITLE_SIZE];
+        struct host_attr_value value;
+        if (UF_ATTR_cycle(member, &index, HOST_ATTR_ANY, title, &value) != 0 || index == 0)
+            break;
+        print_attribute(title, value);
+        if (value.type == HOST_ATTR_STRING && std::strcmp(title, "DESC1") == 0) {
+            struct host_item_value record = item("LIST_DESCR", HOST_ITEM_LIST_INSERT, 0);
+            record.value.string = value.value.text;
+            UF_STYLER_set_value(dialog_id, &record);
+            record = item("LIST_DESCR", HOST_ITEM_VALUE, 0);
+            record.value.string = value.value.text;
+            UF_STYLER_set_value(dialog_id, &record);
+            UF_STYLER_free_value(&record);
+        }
+    }
+    return 1;
+}
+
+void clear_list(int dialog_id)
+{
+    struct host_item_value record = item("LIST_DESCR", HOST_ITEM_LIST_DELETE, -1);
+    UF_STYLER_set_value(dialog_id, &record);
+    UF_STYLER_free_value(&record);
+}
+
+void floor_merge(int dialog_id)
+{
+    if (ask_rewrite_append_cancel("Merge List with PRT..?", 3) == REWRITE)
+        clear_list(dialog_id);
+    host_tag setup = 0, root = 0;
+    UF_SETUP_ask_setup(&setup);
+    UF_SETUP_ask_program_root(setup, &root);
+    UF_NCGROUP_cycle_members(root, floor_visit, &dialog_id);
+}
+
+bool choose(char *path)
+{
+    int response = 0;
+    UF_UI_create_filebox("Specify file name", "Specification", "*.txt", "", path, &response);
+    return response == HOST_FILEBOX_CHOSEN;
+}
+
+void floor_load(int dialog_id)
+{
+    char path[HOST_PATH_SIZE];
+    int status = 1;
+    if (!choose(path) || UF_CFI_ask_file_exist(path, &status) != 0 || status != 0)
+        return;
+    int answer = ask_rewrite_append_cancel("Merge List with file..?", 1);
+    std::FILE *file = std::fopen(path, "r");
+    if (!file)
+        return;
+    if (answer == REWRITE)
+        clear_list(dialog_id);
+    struct host_item_value all = item("LIST_DESCR", HOST_ITEM_LIST_ALL, 0);
+    UF_STYLER_ask_value(dialog_id, &all);
+    int position = all.count;
+    UF_free_string_array(all.count, all.value.strings);
+    UF_STYLER_free_value(&all);
+    struct host_item_value insert = item("LIST_DESCR", HOST_ITEM_LIST_INSERT, 0);
+    char line[128];
+    while (std::fgets(line, sizeof line, file)) {
+        line[std::strcspn(line, "\r\n")] = '\0';
+        insert.subitem_index = position++;
+        insert.value.string = line;
+        UF_STYLER_set_value(dialog_id, &insert);
+    }
+    std::fclose(file);
+    UF_STYLER_free_value(&insert);
+}
+
+void floor_save(int dialog_id)
+{
+    char path[HOST_PATH_SIZE];
+    int status = 1;
+    if (!choose(path))
+        return;
+    UF_CFI_ask_file_exist(path, &status);
+    if (status == 0 && ask_rewrite_append_cancel("Merge List with file..?", 1) == CANCEL)
+        return;
+    std::FILE *file = std::fopen(path, "w");
+    if (!file)
+        return;
+    struct host_item_value all = item("LIST_DESCR", HOST_ITEM_LIST_ALL, 0);
+    if (UF_STYLER_ask_value(dialog_id, &all) == 0 && all.value.strings) {
+        for (int i = 0; i < all.count; ++i) {
+            std::fputs(all.value.strings[i], file);
+            std::putc('\n', file);
+        }
+        UF_free_string_array(all.count, all.value.strings);
+    }
+    std::fflush(file);
+    std::fclose(file);
+    UF_STYLER_free_value(&all);
+}
+
+void floor_file_entry(int dialog_id, int entry)
+{
+    switch (entry) {
+    case 0: floor_load(dialog_id); break;
+    case 1: floor_save(dialog_id); break;
+    case 4: floor_merge(dialog_id); break;
+    default: break;
+    }
+}
+
+const bench::floor_handlers floor = {floor_apply, floor_file_entry};
+
+// ---- The cases ----
+
+void each_item(benchmark::State &state)
+{
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void apply_scene(benchmark::State &state)
+{
+    std::vector<host_tag> nodes = bench::flat_part(static_cast<int>(state.range(0)), nullptr);
+    sim_select(nodes.data(), static_cast<int>(nodes.size()));
+}
+
+void apply_loop(benchmark::State &state)
+{
+    sim_text_type(description);
+    for (auto _ : state)
+        bench::act(state, SIM_APPLY, 0);
+}
+
+void apply_measured(benchmark::State &state)
+{
+    apply_scene(state);
+    bench::in_plugin_dialog(state, [&] { apply_loop(state); });
+    each_item(state);
+}
+
+void apply_floor(benchmark::State &state)
+{
+    apply_scene(state);
+    bench::in_floor_dialog(state, floor, [&] { apply_loop(state); });
+    each_item(state);
+}
+
+void merge_loop(benchmark::State &state)
+{
+    bench::answer_with("Rewrite", "");
+    bench::output_to_null quiet;
+    for (auto _ : state)
+        bench::act(state, SIM_FILE_ENTRY, 4);
+}
+
+void merge_measured(benchmark::State &state)
+{
+    bench::flat_part(static_cast<int>(state.range(0)), ten_attributes);
+    bench::in_plugin_dialog(state, [&] { merge_loop(state); });
+    each_item(state);
+}
+
+void merge_floor(benchmark::State &state)
+{
+    bench::flat_part(static_cast<int>(state.range(0)), ten_attributes);
+    bench::in_floor_dialog(state, floor, [&] { merge_loop(state); });
+    each_item(state);
+}
+
+void load_loop(benchmark::State &state)
+{
+    bench::answer_with("Rewrite", template_file(static_cast<int>(state.range(0))));
+    for (auto _ : state)
+        bench::act(state, SIM_FILE_ENTRY, 0);
+}
+
+void load_measured(benchmark::State &state)
+{
+    bench::in_plugin_dialog(state, [&] { load_loop(state); });
+    each_item(state);
+}
+
+void load_floor(benchmark::State &state)
+{
+    bench::in_floor_dialog(state, floor, [&] { load_loop(state); });
+    each_item(state);
+}
+
+// The list is filled from the N-line file first, by the same side.
+void save_loop(benchmark::State &state)
+{
+    bench::answer_with("Rewrite", template_file(static_cast<int>(state.range(0))));
+    bench::act(state, SIM_FILE_ENTRY, 0);
+    bench::answer_with("Rewrite", existing_file("saved.txt"));
+    for (auto _ : state)
+        bench::act(state, SIM_FILE_ENTRY, 1);
+}
+
+void save_measured(benchmark::State &state)
+{
+    bench::in_plugin_dialog(state, [&] { save_loop(state); });
+    each_item(state);
+}
+
+void save_floor(benchmark::State &state)
+{
+    bench::in_floor_dialog(state, floor, [&] { save_loop(state); });
+    each_item(state);
+}
+
+} // namespace
+
+const bench::bench_case bench::plugin_cases[] = {
+    {"apply", apply_measured, apply_floor},
+    {"merge", merge_measured, merge_floor},
+    {"template-load", load_measured, load_floor},
+    {"template-save", save_measured, save_floor},
+    {nullptr, nullptr, nullptr},
+};

@@ -1,0 +1,208 @@
+// Template file bytes through the plug-in's load and save, in one run of the
+// dialog: load with Rewrite, load again with Append, save to a new file, load
+// that back, append it to itself. Each list and file must be what the
+// format's rules (docs/template-files.md) make of the bytes, computed here on
+// their own; the host's accounting must hold after the run.
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+
+namespace {
+
+const size_t ITEM_MAX = 100;
+
+const std::string *input = nullptr;
+std::deque<std::string> answers;   // labels, in the order the prompts come
+std::deque<std::string> fileboxes; // paths
+int messages = 0;                  // uc1601 boxes: none is expected
+
+typedef std::vector<std::string> Items;
+
+// The rules, written as the format states them: one item a line; a CR right
+// before the LF or at the very end of the file is dropped; a last line
+// without a line end counts; long lines become pieces of 100 characters; a
+// NUL ends the text of its piece.
+Items items_of(const std::string &bytes)
+{
+    Items items;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        bool last = end == std::string::npos;
+        std::string line = bytes.substr(start, last ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        size_t at = 0;
+        do {
+            std::string piece = line.substr(at, ITEM_MAX);
+            items.push_back(piece.substr(0, piece.find('\0')));
+            at += ITEM_MAX;
+        } while (at < line.size());
+        start = last ? bytes.size() : end + 1;
+    }
+    return items;
+}
+
+std::string file_of(const Items &items)
+{
+    std::string bytes;
+    for (const std::string &item : items)
+        bytes += item + "\n";
+    return bytes;
+}
+
+Items list_now()
+{
+    Items items;
+    for (int i = 0; i < sim_list_count(); ++i)
+        items.push_back(sim_list_item(i));
+    return items;
+}
+
+std::string shown(const Items &items)
+{
+    std::string text = std::to_string(items.size()) + " items:";
+    for (const std::string &item : items)
+        text += " " + fuzz::dialog_word(item);
+    return text;
+}
+
+void expect_list(const char *step, const Items &expected)
+{
+    Items found = list_now();
+    if (found != expected)
+        fuzz::finding(std::string(step) + ": the list is not what the file holds\n  expected " + shown(expected) +
+                      "\n  found    " + shown(found));
+}
+
+void expect_file(const char *step, const std::string &path, const std::string &expected)
+{
+    std::string found;
+    if (!fuzz::read_file(path, found) || found != expected)
+        fuzz::finding(std::string(step) + ": the file is not the list\n  expected " + fuzz::dialog_word(expected) +
+                      "\n  found    " + fuzz::dialog_word(found));
+}
+
+void file_entry(const char *step, int entry, const std::string &path, const char *answer)
+{
+    fileboxes.push_back(path);
+    if (answer)
+        answers.push_back(answer);
+    char refused[256] = "";
+    if (sim_dialog_action(SIM_FILE_ENTRY, entry, nullptr, refused, sizeof refused) != 0)
+        fuzz::finding(std::string(step) + ": the host refused the file menu: " + refused);
+    if (!fileboxes.empty() || !answers.empty())
+        fuzz::finding(std::string(step) + ": the plug-in did not ask for the file and the answer");
+    if (messages)
+        fuzz::finding(std::string(step) + ": the plug-in showed a message box");
+}
+
+void run_dialog()
+{
+    const std::string loaded = fuzz::in_sandbox("loaded.txt");
+    const std::string saved = fuzz::in_sandbox("saved.txt");
+    fuzz::write_file(loaded, *input);
+    const Items items = items_of(*input);
+
+    file_entry("load, Rewrite", 0, loaded, "Rewrite");
+    expect_list("load, Rewrite", items);
+
+    Items twice = items;
+    twice.insert(twice.end(), items.begin(), items.end());
+    file_entry("load, Append", 0, loaded, "Append");
+    expect_list("load, Append", twice);
+
+    // A new file is written without a question.
+    file_entry("save", 1, saved, nullptr);
+    const std::string written = file_of(twice);
+    expect_file("save", saved, written);
+
+    file_entry("load the saved file", 0, saved, "Rewrite");
+    Items back = items_of(written);
+    expect_list("load the saved file", back);
+    // Exactly the same list unless an item ends with a CR, which the line
+    // end then takes (items read from a file hold no LF and at most 100).
+    bool exact = true;
+    for (const std::string &item : twice)
+        exact = exact && (item.empty() || item.back() != '\r');
+    if (exact && back != twice)
+        fuzz::finding("a list saved and loaded back is not the same list\n  saved  " + shown(twice) +
+                      "\n  loaded " + shown(back));
+
+    file_entry("save, Append", 1, saved, "Append");
+    expect_file("save, Append", saved, written + file_of(back));
+
+    char refused[256];
+    sim_dialog_action(SIM_CANCEL, 0, nullptr, refused, sizeof refused);
+}
+
+int answer_message(const struct sim_message_dialog *dialog)
+{
+    if (answers.empty())
+        fuzz::finding(std::string("an unexpected question: ") + (dialog->title ? dialog->title : ""));
+    std::string label = answers.front();
+    answers.pop_front();
+    for (int i = 0; i < 3; ++i)
+        if (dialog->show[i] && dialog->label[i] && label == dialog->label[i])
+            return dialog->response[i];
+    fuzz::finding("the question has no button " + label);
+}
+
+int answer_filebox(const struct sim_filebox *, char *path, size_t path_size)
+{
+    if (fileboxes.empty())
+        fuzz::finding("an unexpected file box");
+    std::string chosen = fileboxes.front();
+    fileboxes.pop_front();
+    if (chosen.size() >= path_size)
+        fuzz::finding("the sandbox path does not fit the file box");
+    std::memcpy(path, chosen.c_str(), chosen.size() + 1);
+    return 1;
+}
+
+void message_box(const char *)
+{
+    ++messages;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    struct sim_hooks &hooks = fuzz::hooks();
+    hooks.message_dialog = answer_message;
+    hooks.filebox = answer_filebox;
+    hooks.message_box = message_box;
+    hooks.run_dialog = run_dialog;
+    fuzz::install_hooks();
+    sim_set_application(HOST_APPLICATION_CAM);
+    sim_part_reset(1, 0);
+    std::string dialog = fuzz::in_sandbox("velmora.dlg");
+    fuzz::write_file(dialog, "dialog \"Templates\"\n"
+                             "button ACTION_ABOUT \"About\"\n"
+                             "menu BLO_FILE \"Load\" \"Save\" \"Clear\" \"Restore\" \"From part\"\n"
+                             "list LIST_DESCR \"Templates\"\n"
+                             "item \"ROUGH\"\n"
+                             "text WIDE_S_DESC \"Description\"\n"
+                             "button ACTION_ADD_TEMPLATE \"Add\"\n"
+                             "button ACTION_DEL \"Clear\"\n");
+    sim_dialog_file_set(dialog.c_str());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char *>(data), size);
+    input = &bytes;
+    answers.clear();
+    fileboxes.clear();
+    messages = 0;
+    std::remove(fuzz::in_sandbox("saved.txt").c_str());
+    fuzz::run_plugin_checked();
+    input = nullptr;
+    return 0;
+}
