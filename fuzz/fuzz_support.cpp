@@ -1,4 +1,5 @@
 #include "fuzz_support.h"
+#include "text/whole_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,11 +111,7 @@ bool read_file(const std::string &path, std::string &bytes)
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (!file)
         return false;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, got);
-    bool failed = std::ferror(file) != 0;
+    bool failed = !simtext::read_rest(file, bytes);
     std::fclose(file);
     return !failed;
 }

@@ -13,6 +13,7 @@
 #include "recorder.h"
 #include "sim_control.h"
 #include "text/cp1251.h"
+#include "text/whole_file.h"
 
 struct Session::Command {
     const char *name;
@@ -418,11 +419,7 @@ void Session::load_part_file(const std::string &path, const ScriptLine *named_at
         stop(2);
     }
     std::string text;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    bool read_failed = std::ferror(file) != 0;
+    bool read_failed = !simtext::read_rest(file, text);
     std::fclose(file);
     if (read_failed) {
         std::string what = "cannot read the part file " + path_for_display(path);

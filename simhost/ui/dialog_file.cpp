@@ -9,6 +9,7 @@
 #  include <windows.h>
 #endif
 
+#include "text/whole_file.h"
 #include "text/words.h"
 
 namespace {
@@ -208,11 +209,7 @@ bool read_dialog_file(const std::string &path_utf8, dialog_layout &layout, dialo
         return false;
     }
     std::string content;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        content.append(buffer, got);
-    bool failed = std::ferror(file) != 0;
+    bool failed = !simtext::read_rest(file, content);
     int error = errno;
     std::fclose(file);
     if (failed) {
