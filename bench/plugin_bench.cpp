@@ -148,7 +148,7 @@ void floor_merge(int dialog_id)
 bool choose(char *path)
 {
     int response = 0;
-    UF_UI_create_filebox("Specify file name", "Specification", "*.txt", "", path, &response);
+    UF_UI_create_filebox("Specify file name", "File", "*.txt", "", path, &response);
     return response == HOST_FILEBOX_CHOSEN;
 }
 
