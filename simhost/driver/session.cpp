@@ -739,22 +739,25 @@ void Session::cmd_save_part(const Words &w)
 
 // ---- The user's actions ----
 
-void Session::cmd_pick(const Words &w)
+// pick and double-click name a list item counted from 1.
+void Session::list_item_action(const Words &w, int action)
 {
-    need_words(w, 1, 1, "pick N (list items count from 1)");
+    const std::string &command = w[0].utf8;
+    need_words(w, 1, 1, (command + " N (list items count from 1)").c_str());
     int n = number_of(w[1], "a list item number");
     if (n < 1)
-        bad_input("pick: list items count from 1");
-    act(SIM_PICK, n - 1, nullptr);
+        bad_input(command + ": list items count from 1");
+    act(action, n - 1, nullptr);
+}
+
+void Session::cmd_pick(const Words &w)
+{
+    list_item_action(w, SIM_PICK);
 }
 
 void Session::cmd_double_click(const Words &w)
 {
-    need_words(w, 1, 1, "double-click N (list items count from 1)");
-    int n = number_of(w[1], "a list item number");
-    if (n < 1)
-        bad_input("double-click: list items count from 1");
-    act(SIM_DOUBLE_CLICK, n - 1, nullptr);
+    list_item_action(w, SIM_DOUBLE_CLICK);
 }
 
 void Session::cmd_type(const Words &w)

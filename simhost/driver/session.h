@@ -144,6 +144,7 @@ private:
     void cmd_fail(const Words &w);
     void cmd_run(const Words &w);
     void cmd_save_part(const Words &w);
+    void list_item_action(const Words &w, int action);
     void cmd_pick(const Words &w);
     void cmd_double_click(const Words &w);
     void cmd_type(const Words &w);
