@@ -462,6 +462,11 @@ HOSTCORE_API int UF_ATTR_cycle(host_tag tag, int *index, int type_filter, char *
                            "type filter " + std::to_string(type_filter) + " is no attribute type (6 is any)");
     if (*index < 0)
         return host_refuse(op, HOST_ERR_INDEX_RANGE, "index " + std::to_string(*index) + " is negative");
+    // With filter 5 the caller's own buffer of 133 bytes takes the text.
+    char *buffer = value->value.text;
+    if (type_filter == HOST_ATTR_STRING && !buffer)
+        return host_refuse(op, HOST_ERR_NULL_ARGUMENT,
+                           "with type filter 5 the value's text must point at the caller's buffer of 133 bytes");
     for (size_t i = static_cast<size_t>(*index); i < o->attributes.size(); ++i) {
         const attribute &a = *o->attributes[i];
         if (type_filter != HOST_ATTR_ANY && a.type != type_filter)
@@ -475,6 +480,8 @@ HOSTCORE_API int UF_ATTR_cycle(host_tag tag, int *index, int type_filter, char *
             value->value.real = a.real;
         else if (a.type == HOST_ATTR_TIME)
             parse_date_time(a.text, value->value.date_time);
+        else if (type_filter == HOST_ATTR_STRING)
+            value->value.text = static_cast<char *>(std::memcpy(buffer, a.text.c_str(), a.text.size() + 1));
         else if (has_text(a.type))
             value->value.text = hand_out_text(*o, a);
         *index = static_cast<int>(i) + 1;

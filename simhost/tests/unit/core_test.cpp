@@ -320,7 +320,10 @@ TEST_F(CoreTest, AttributeCycleReportsInOrderAndResetsIndex)
         int index = 0;
         for (int guard = 0; guard < 20; ++guard) {
             char title[HOST_ATTR_TITLE_SIZE] = {};
+            char own[HOST_ATTR_TEXT_MAX + 1] = {};
             host_attr_value value = {};
+            if (s.filter == HOST_ATTR_STRING)
+                value.value.text = own; // filter 5 fills the caller's buffer
             ASSERT_EQ(UF_ATTR_cycle(part.drill, &index, s.filter, title, &value), 0);
             if (index == 0)
                 break;
@@ -335,7 +338,9 @@ TEST_F(CoreTest, AttributeCycleReportsInOrderAndResetsIndex)
             } else if (seen == "DESC1") {
                 EXPECT_STREQ(value.value.text, "\xD7\xC5\xD0\xCD");
             }
-            if (value.type == HOST_ATTR_STRING || value.type == HOST_ATTR_REFERENCE)
+            if (s.filter == HOST_ATTR_STRING)
+                EXPECT_EQ(value.value.text, own) << seen;
+            else if (value.type == HOST_ATTR_STRING || value.type == HOST_ATTR_REFERENCE)
                 UF_free(value.value.text);
         }
         EXPECT_EQ(titles, s.titles) << "filter " << s.filter;
@@ -347,11 +352,15 @@ TEST_F(CoreTest, AttributeCycleReportsInOrderAndResetsIndex)
     host_attr_value value;
     EXPECT_NE(UF_ATTR_cycle(12345, &index, HOST_ATTR_ANY, title, &value), 0);
     EXPECT_NE(UF_ATTR_cycle(part.drill, &index, 9, title, &value), 0);
+    value = {};
+    EXPECT_NE(UF_ATTR_cycle(part.drill, &index, HOST_ATTR_STRING, title, &value), 0);
+    EXPECT_TRUE(noted("with type filter 5 the value's text must point at the caller's buffer of 133 bytes"))
+        << lines(record.notes);
     ASSERT_EQ(UF_ATTR_cycle(part.pocket, &index, HOST_ATTR_ANY, title, &value), 0);
     EXPECT_EQ(index, 0) << "an object without attributes ends at once";
     sim_balance b = end_run();
-    EXPECT_EQ(b.handed_out, 5) << "each string and reference read is a text of its own";
-    EXPECT_EQ(b.given_back, 5);
+    EXPECT_EQ(b.handed_out, 3) << "with filter 6 each string and reference read is a text of its own";
+    EXPECT_EQ(b.given_back, 3);
     EXPECT_TRUE(record.checks.empty()) << lines(record.checks);
 }
 
