@@ -324,6 +324,12 @@ SIMCORE_API int sim_attribute_add(host_tag tag, const struct sim_attribute *in)
     return 0;
 }
 
+SIMCORE_API int sim_date_time_text_valid(const char *text)
+{
+    host_date_time unused;
+    return text && parse_date_time(text, unused) ? 1 : 0;
+}
+
 SIMCORE_API int sim_attribute_count(host_tag tag)
 {
     const object *o = find_object(tag);

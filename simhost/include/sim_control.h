@@ -117,6 +117,9 @@ struct sim_attribute {
 // Appends an attribute (the order UF_ATTR_cycle reports). 0, or -1 when the
 // object is unknown or the title empty or over 50 characters.
 SIMCORE_API int sim_attribute_add(host_tag object, const struct sim_attribute *attribute);
+// 1 when a time attribute's text is one the host can hold: a calendar date
+// and a time of day, "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS".
+SIMCORE_API int sim_date_time_text_valid(const char *text);
 SIMCORE_API int sim_attribute_count(host_tag object);
 SIMCORE_API int sim_attribute_get(host_tag object, int index, struct sim_attribute *out);
 // The attribute of that title, or -1.
