@@ -16,6 +16,15 @@ namespace {
 const char description[] = "ROUGH POCKET Z-12.0 D16 STEP 9.6";
 enum { REWRITE = 1, APPEND = 2, CANCEL = 3 };
 
+// A record that holds nothing of the host's any more goes back empty:
+// UF_STYLER_free_value frees whatever its value points at.
+void release_empty(struct host_item_value *record)
+{
+    std::memset(&record->value, 0, sizeof record->value);
+    record->count = 0;
+    UF_STYLER_free_value(record);
+}
+
 struct host_item_value item(const char *id, int attr, int subitem)
 {
     struct host_item_value record;
@@ -122,8 +131,10 @@ host_logical floor_visit(host_tag member, void *data)
             record = item("LIST_DESCR", HOST_ITEM_VALUE, 0);
             record.value.string = value.value.text;
             UF_STYLER_set_value(dialog_id, &record);
-            UF_STYLER_free_value(&record);
+            release_empty(&record);
         }
+        if (value.type == HOST_ATTR_STRING || value.type == HOST_ATTR_REFERENCE)
+            UF_free(value.value.text);
     }
     return 1;
 }
@@ -132,7 +143,7 @@ void clear_list(int dialog_id)
 {
     struct host_item_value record = item("LIST_DESCR", HOST_ITEM_LIST_DELETE, -1);
     UF_STYLER_set_value(dialog_id, &record);
-    UF_STYLER_free_value(&record);
+    release_empty(&record);
 }
 
 void floor_merge(int dialog_id)
@@ -168,7 +179,7 @@ void floor_load(int dialog_id)
     UF_STYLER_ask_value(dialog_id, &all);
     int position = all.count;
     UF_free_string_array(all.count, all.value.strings);
-    UF_STYLER_free_value(&all);
+    release_empty(&all);
     // The whole file at once, then a line at a time: lines of the benchmark's
     // file are short and end in LF.
     std::string text;
@@ -183,7 +194,7 @@ void floor_load(int dialog_id)
         insert.value.string = &text[start];
         UF_STYLER_set_value(dialog_id, &insert);
     }
-    UF_STYLER_free_value(&insert);
+    release_empty(&insert);
 }
 
 void floor_save(int dialog_id)
@@ -208,7 +219,7 @@ void floor_save(int dialog_id)
     }
     std::fflush(file);
     std::fclose(file);
-    UF_STYLER_free_value(&all);
+    release_empty(&all);
 }
 
 void floor_file_entry(int dialog_id, int entry)

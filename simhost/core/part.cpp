@@ -1,5 +1,6 @@
 // The application and the displayed part: its CAM setup, program tree and
 // attributes, and the host operations that read and write them.
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -23,14 +24,14 @@ const host_tag PART_TAG = 0x00010001;
 const host_tag SETUP_TAG = 0x00010002;
 const host_tag FIRST_OBJECT_TAG = 0x00020001;
 
-enum { TITLE_MAX = HOST_ATTR_TITLE_SIZE - 1, ATTR_TEXT_MAX = 132 };
+enum { TITLE_MAX = HOST_ATTR_TITLE_SIZE - 1, ATTR_TEXT_MAX = HOST_ATTR_TEXT_MAX };
 
 struct attribute {
     std::string title; // 1251
     int type = 0;
     int integer = 0;
     double real = 0;
-    std::string text;  // 1251; string, reference, time
+    std::string text;  // 1251; string, reference; a time as "YYYY-MM-DD HH:MM[:SS]"
 };
 
 struct object {
@@ -38,8 +39,6 @@ struct object {
     std::string name; // UTF-8
     bool group = false;
     std::vector<host_tag> members;
-    // Owned one by one: the text UF_ATTR_cycle hands out must stay put when
-    // other attributes are added.
     std::vector<std::unique_ptr<attribute>> attributes;
 };
 
@@ -100,6 +99,68 @@ bool assignable(int type)
     return type == HOST_ATTR_INTEGER || type == HOST_ATTR_REAL || type == HOST_ATTR_NULL || has_text(type);
 }
 
+// A date-time goes to the plug-in as two ints: the date as YYYYMMDD and the
+// time of day as HHMMSS (2007-05-14 10:30 is 20070514 and 103000). The part
+// keeps it as the text its file gives.
+bool leap(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+bool valid_date_time(int year, int month, int day, int hour, int minute, int second)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+        return false;
+    if (day > days[month - 1] + (month == 2 && leap(year) ? 1 : 0))
+        return false;
+    return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+}
+
+bool digits(const std::string &text, size_t at, size_t n, int &out)
+{
+    out = 0;
+    for (size_t i = at; i < at + n; ++i) {
+        if (i >= text.size() || text[i] < '0' || text[i] > '9')
+            return false;
+        out = out * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+bool parse_date_time(const std::string &text, host_date_time &out)
+{
+    int year, month, day, hour, minute, second = 0;
+    if (text.size() != 16 && text.size() != 19)
+        return false;
+    if (!digits(text, 0, 4, year) || text[4] != '-' || !digits(text, 5, 2, month) || text[7] != '-' ||
+        !digits(text, 8, 2, day) || text[10] != ' ' || !digits(text, 11, 2, hour) || text[13] != ':' ||
+        !digits(text, 14, 2, minute))
+        return false;
+    if (text.size() == 19 && (text[16] != ':' || !digits(text, 17, 2, second)))
+        return false;
+    if (!valid_date_time(year, month, day, hour, minute, second))
+        return false;
+    out.date = year * 10000 + month * 100 + day;
+    out.time = hour * 10000 + minute * 100 + second;
+    return true;
+}
+
+bool format_date_time(const host_date_time &in, std::string &out)
+{
+    int year = in.date / 10000, month = in.date / 100 % 100, day = in.date % 100;
+    int hour = in.time / 10000, minute = in.time / 100 % 100, second = in.time % 100;
+    if (in.date < 0 || in.time < 0 || !valid_date_time(year, month, day, hour, minute, second))
+        return false;
+    char text[32];
+    if (second)
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+    else
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", year, month, day, hour, minute);
+    out = text;
+    return true;
+}
+
 void fill(sim_attribute *out, const attribute &a)
 {
     out->title = a.title.c_str();
@@ -107,6 +168,17 @@ void fill(sim_attribute *out, const attribute &a)
     out->integer = a.integer;
     out->real = a.real;
     out->text = has_text(a.type) ? a.text.c_str() : nullptr;
+}
+
+// A string or reference value is the caller's copy in host memory, to give
+// back with UF_free once read.
+char *hand_out_text(const object &o, const attribute &a)
+{
+    char *copy = static_cast<char *>(sim_memory_hand_out(a.text.size() + 1, SIM_MEMORY_ATTR_TEXT));
+    std::memcpy(copy, a.text.c_str(), a.text.size() + 1);
+    std::string what = "the text of attribute " + quoted(a.title) + " of " + o.name + ", handed out by UF_ATTR_cycle";
+    sim_memory_describe(copy, what.c_str(), 0);
+    return copy;
 }
 
 bool path_exists(const char *path)
@@ -226,8 +298,9 @@ SIMCORE_API host_tag sim_object_member(host_tag group, int index)
 }
 
 // Also -1 for a title the object already has, a text kind without its text,
-// a string over the host's 132 bytes and an unknown type: a part the host
-// could not hold.
+// a string over the host's 132 bytes, a time that is no date and time of day
+// as "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS", and an unknown type: a part
+// the host could not hold.
 SIMCORE_API int sim_attribute_add(host_tag tag, const struct sim_attribute *in)
 {
     object *o = find_object(tag);
@@ -236,6 +309,9 @@ SIMCORE_API int sim_attribute_add(host_tag tag, const struct sim_attribute *in)
     if (!assignable(in->type) || find_attribute(*o, in->title))
         return -1;
     if (has_text(in->type) && (!in->text || std::strlen(in->text) > ATTR_TEXT_MAX))
+        return -1;
+    host_date_time unused;
+    if (in->type == HOST_ATTR_TIME && !parse_date_time(in->text, unused))
         return -1;
     auto a = std::make_unique<attribute>();
     a->title = in->title;
@@ -246,6 +322,12 @@ SIMCORE_API int sim_attribute_add(host_tag tag, const struct sim_attribute *in)
         a->text = in->text;
     o->attributes.push_back(std::move(a));
     return 0;
+}
+
+SIMCORE_API int sim_date_time_text_valid(const char *text)
+{
+    host_date_time unused;
+    return text && parse_date_time(text, unused) ? 1 : 0;
 }
 
 SIMCORE_API int sim_attribute_count(host_tag tag)
@@ -386,6 +468,11 @@ HOSTCORE_API int UF_ATTR_cycle(host_tag tag, int *index, int type_filter, char *
                            "type filter " + std::to_string(type_filter) + " is no attribute type (6 is any)");
     if (*index < 0)
         return host_refuse(op, HOST_ERR_INDEX_RANGE, "index " + std::to_string(*index) + " is negative");
+    // With filter 5 the caller's own buffer of 133 bytes takes the text.
+    char *buffer = value->value.text;
+    if (type_filter == HOST_ATTR_STRING && !buffer)
+        return host_refuse(op, HOST_ERR_NULL_ARGUMENT,
+                           "with type filter 5 the value's text must point at the caller's buffer of 133 bytes");
     for (size_t i = static_cast<size_t>(*index); i < o->attributes.size(); ++i) {
         const attribute &a = *o->attributes[i];
         if (type_filter != HOST_ATTR_ANY && a.type != type_filter)
@@ -397,8 +484,12 @@ HOSTCORE_API int UF_ATTR_cycle(host_tag tag, int *index, int type_filter, char *
             value->value.integer = a.integer;
         else if (a.type == HOST_ATTR_REAL)
             value->value.real = a.real;
+        else if (a.type == HOST_ATTR_TIME)
+            parse_date_time(a.text, value->value.date_time);
+        else if (type_filter == HOST_ATTR_STRING)
+            value->value.text = static_cast<char *>(std::memcpy(buffer, a.text.c_str(), a.text.size() + 1));
         else if (has_text(a.type))
-            value->value.text = const_cast<char *>(a.text.c_str());
+            value->value.text = hand_out_text(*o, a);
         *index = static_cast<int>(i) + 1;
         return 0;
     }
@@ -424,7 +515,13 @@ HOSTCORE_API int UF_ATTR_assign(host_tag tag, const char *title, struct host_att
     if (!assignable(value.type))
         return host_refuse(op, HOST_ERR_BAD_ATTR_TYPE,
                            "attribute " + quoted(title) + ": unknown type " + std::to_string(value.type));
-    if (has_text(value.type)) {
+    std::string time_text;
+    if (value.type == HOST_ATTR_TIME && !format_date_time(value.value.date_time, time_text))
+        return host_refuse(op, HOST_ERR_BAD_ARGUMENT,
+                           "attribute " + quoted(title) + ": date " + std::to_string(value.value.date_time.date) +
+                               ", time " + std::to_string(value.value.date_time.time) +
+                               " is no date (YYYYMMDD) and time of day (HHMMSS)");
+    if (value.type != HOST_ATTR_TIME && has_text(value.type)) {
         if (!value.value.text)
             return host_refuse(op, HOST_ERR_NULL_ARGUMENT,
                                "attribute " + quoted(title) + " of type " + std::to_string(value.type) +
@@ -444,7 +541,10 @@ HOSTCORE_API int UF_ATTR_assign(host_tag tag, const char *title, struct host_att
     a->type = value.type;
     a->integer = value.type == HOST_ATTR_INTEGER ? value.value.integer : 0;
     a->real = value.type == HOST_ATTR_REAL ? value.value.real : 0;
-    a->text = has_text(value.type) ? value.value.text : "";
+    if (value.type == HOST_ATTR_TIME)
+        a->text = time_text;
+    else
+        a->text = has_text(value.type) ? value.value.text : "";
     return 0;
 }
 

@@ -4,14 +4,38 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <string>
+#include <unordered_map>
+
+#if defined(__SANITIZE_ADDRESS__)
+#  define SIMHOST_ASAN 1
+#elif defined(__has_feature)
+#  if __has_feature(address_sanitizer)
+#    define SIMHOST_ASAN 1
+#  endif
+#endif
+#ifdef SIMHOST_ASAN
+// With AddressSanitizer a read of a given-back piece stops the process at once.
+#  include <sanitizer/asan_interface.h>
+#else
+#  define ASAN_POISON_MEMORY_REGION(pointer, size) ((void)(pointer), (void)(size))
+#  define ASAN_UNPOISON_MEMORY_REGION(pointer, size) ((void)(pointer), (void)(size))
+#endif
 
 #include "host_calls.h"
 
 namespace {
 
 enum { POISON = 0xDD }; // what a piece holds once given back
+
+// Given-back pieces stay poisoned, and known for what they were, while they
+// are among the most recent: a late or double release, or a write after the
+// release, of what the plug-in just gave back is caught, and memory stays
+// flat however long the process runs. Older pieces go back to the system.
+const size_t QUARANTINE_PIECES = 4096;
+const size_t QUARANTINE_BYTES = size_t(4) << 20;
 
 struct piece {
     int kind = 0;
@@ -20,23 +44,40 @@ struct piece {
     int count = 0;       // entries of a string array
     bool live = true;
     bool abandoned = false; // reported as a leak at the end of a run
+    bool poisoned = false;
     std::string what;
+    std::string released_by;
 };
 
-// Pieces are never freed while the process runs: an address is never handed
-// out twice, so a late or double release is always recognised for what it is.
-// The ones still out are also kept by serial, so that the end of a run looks
-// at those alone, in hand-out order, however many runs came before.
+// The pieces still out are also kept by serial, so that the end of a run
+// looks at those alone, in hand-out order, however many runs came before.
 struct memory_registry {
-    std::map<void *, piece> pieces;
+    std::unordered_map<void *, piece> pieces;
     std::map<long, void *> outstanding;
+    std::deque<void *> quarantine; // given back or abandoned, oldest first
+    size_t quarantine_bytes = 0;
+    size_t checked = 0;            // leading quarantine entries whose poison was checked
     long next_serial = 1;
-    ~memory_registry()
-    {
-        for (auto &entry : pieces)
-            std::free(entry.first);
-    }
+    ~memory_registry();
 };
+
+void poison(void *pointer, size_t size)
+{
+    std::memset(pointer, POISON, size);
+    ASAN_POISON_MEMORY_REGION(pointer, size);
+}
+
+void release_memory(void *pointer, size_t size)
+{
+    ASAN_UNPOISON_MEMORY_REGION(pointer, size);
+    std::free(pointer);
+}
+
+memory_registry::~memory_registry()
+{
+    for (auto &entry : pieces)
+        release_memory(entry.first, entry.second.size);
+}
 
 struct run_state {
     int handed_out = 0;
@@ -61,8 +102,9 @@ const char *release_call(int kind)
 {
     switch (kind) {
     case SIM_MEMORY_ASK: return "UF_STYLER_free_value";
-    case SIM_MEMORY_STRING_ARRAY: return "UF_free_string_array";
-    case SIM_MEMORY_NODES: return "UF_free";
+    case SIM_MEMORY_STRING_ARRAY: return "UF_free_string_array or UF_STYLER_free_value";
+    case SIM_MEMORY_NODES:
+    case SIM_MEMORY_ATTR_TEXT: return "UF_free";
     default: return "no release call";
     }
 }
@@ -70,9 +112,10 @@ const char *release_call(int kind)
 std::string default_what(int kind)
 {
     switch (kind) {
-    case SIM_MEMORY_ASK: return "a record handed out by UF_STYLER_ask_value";
+    case SIM_MEMORY_ASK: return "a text handed out by UF_STYLER_ask_value";
     case SIM_MEMORY_STRING_ARRAY: return "a string array handed out by UF_STYLER_ask_value";
     case SIM_MEMORY_NODES: return "an array of selected nodes";
+    case SIM_MEMORY_ATTR_TEXT: return "an attribute text handed out by UF_ATTR_cycle";
     default: return "a piece of host memory";
     }
 }
@@ -87,6 +130,52 @@ std::string pointer_text(const void *pointer)
 void check(const std::string &what, const std::string &expected, const std::string &found)
 {
     sim_check_failed(what.c_str(), expected.c_str(), found.c_str());
+}
+
+// A given-back piece must still hold its poison: anything else was written
+// by someone who kept the pointer.
+void check_poison(void *pointer, const piece &p)
+{
+    if (!p.poisoned)
+        return;
+    const unsigned char *bytes = static_cast<const unsigned char *>(pointer);
+    ASAN_UNPOISON_MEMORY_REGION(pointer, p.size);
+    size_t changed = 0;
+    while (changed < p.size && bytes[changed] == POISON)
+        ++changed;
+    ASAN_POISON_MEMORY_REGION(pointer, p.size);
+    if (changed < p.size)
+        check("use after release: " + p.what + " was written after it was given back with " + p.released_by,
+              "left alone once given back", "byte " + std::to_string(changed) + " changed");
+}
+
+void check_recent_releases()
+{
+    memory_registry &r = registry();
+    for (size_t i = r.checked; i < r.quarantine.size(); ++i)
+        check_poison(r.quarantine[i], r.pieces[r.quarantine[i]]);
+    r.checked = r.quarantine.size();
+}
+
+// The newest piece always stays, however large.
+void quarantine_add(void *pointer, size_t size)
+{
+    memory_registry &r = registry();
+    r.quarantine.push_back(pointer);
+    r.quarantine_bytes += size;
+    while (r.quarantine.size() > 1 &&
+           (r.quarantine.size() > QUARANTINE_PIECES || r.quarantine_bytes > QUARANTINE_BYTES)) {
+        void *oldest = r.quarantine.front();
+        r.quarantine.pop_front();
+        auto it = r.pieces.find(oldest);
+        if (r.checked > 0)
+            --r.checked;
+        else
+            check_poison(oldest, it->second);
+        r.quarantine_bytes -= it->second.size;
+        release_memory(oldest, it->second.size);
+        r.pieces.erase(it);
+    }
 }
 
 std::string contexts_text(int n)
@@ -132,34 +221,49 @@ SIMCORE_API void sim_memory_describe(void *pointer, const char *what_utf8, int c
     it->second.count = count;
 }
 
-SIMCORE_API int sim_memory_give_back(void *pointer, int kind, const char *call)
+SIMCORE_API int sim_memory_give_back(void *pointer, int kinds, const char *call)
 {
     std::string by = call ? call : "a release call";
-    auto it = registry().pieces.find(pointer);
-    if (it == registry().pieces.end()) {
+    memory_registry &r = registry();
+    auto it = r.pieces.find(pointer);
+    if (it == r.pieces.end()) {
         check(by + ": pointer " + pointer_text(pointer) + " was never handed out by the host",
               "memory the host handed out", "pointer " + pointer_text(pointer));
         return -1;
     }
     piece &p = it->second;
     if (p.abandoned) {
-        // Already reported as a leak when its run ended.
+        // Already reported as a leak when its run ended, and already held.
         p.abandoned = false;
+        p.released_by = by;
+        poison(pointer, p.size);
+        p.poisoned = true;
         return 0;
     }
     if (!p.live) {
-        check(by + ": " + p.what + " was given back twice", "given back once", "given back again");
+        check(by + ": " + p.what + " was already given back with " + p.released_by, "given back once",
+              "given back again");
         return -1;
     }
     p.live = false;
-    registry().outstanding.erase(p.serial);
+    p.released_by = by;
+    r.outstanding.erase(p.serial);
     ++run().given_back;
-    std::memset(pointer, POISON, p.size);
-    if (p.kind != kind) {
+    bool wrong_call = (p.kind & kinds) == 0;
+    if (wrong_call)
         check(by + ": " + p.what + " was given back by the wrong call", release_call(p.kind), by);
-        return -1;
-    }
-    return 0;
+    poison(pointer, p.size);
+    p.poisoned = true;
+    quarantine_add(pointer, p.size);
+    return wrong_call ? -1 : 0;
+}
+
+SIMCORE_API void sim_memory_quarantine(size_t *pieces, size_t *bytes)
+{
+    if (pieces)
+        *pieces = registry().quarantine.size();
+    if (bytes)
+        *bytes = registry().quarantine_bytes;
 }
 
 SIMCORE_API void sim_run_begin(void)
@@ -174,13 +278,16 @@ SIMCORE_API void sim_run_end(struct sim_balance *out)
     memory_registry &memory = registry();
     std::map<long, void *> outstanding;
     outstanding.swap(memory.outstanding);
+    check_recent_releases();
     for (auto &entry : outstanding) {
         piece &p = memory.pieces[entry.second];
         check("leak: " + p.what + " was never given back", std::string("given back with ") + release_call(p.kind),
               "still held when the run ended");
         p.live = false;
         p.abandoned = true;
+        quarantine_add(entry.second, p.size);
     }
+    memory.checked = memory.quarantine.size();
 
     run_state &r = run();
     if (r.context_depth > 0)
@@ -229,7 +336,7 @@ HOSTCORE_API int UF_terminate(void)
 HOSTCORE_API void UF_free(void *pointer)
 {
     if (pointer)
-        sim_memory_give_back(pointer, SIM_MEMORY_NODES, "UF_free");
+        sim_memory_give_back(pointer, SIM_MEMORY_NODES | SIM_MEMORY_ATTR_TEXT, "UF_free");
 }
 
 HOSTCORE_API void UF_free_string_array(int count, char **array)

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "libhostcore.h"
+#include "sim_control.h"
 #include "text/cp1251.h"
 
 using json = nlohmann::ordered_json;
@@ -464,6 +465,9 @@ private:
             if (out.text.size() > TEXT_MAX)
                 return fail(at, who + ": the value has " + std::to_string(out.text.size()) + " characters, at most " +
                                     std::to_string(int(TEXT_MAX)) + " fit");
+            if (out.type == HOST_ATTR_TIME && !sim_date_time_text_valid(out.text.c_str()))
+                return fail(at, who + ": a time value is a date and time of day, \"YYYY-MM-DD HH:MM\" or "
+                                      "\"YYYY-MM-DD HH:MM:SS\", found " + v.dump());
             return true;
         }
     }

@@ -117,6 +117,9 @@ struct sim_attribute {
 // Appends an attribute (the order UF_ATTR_cycle reports). 0, or -1 when the
 // object is unknown or the title empty or over 50 characters.
 SIMCORE_API int sim_attribute_add(host_tag object, const struct sim_attribute *attribute);
+// 1 when a time attribute's text is one the host can hold: a calendar date
+// and a time of day, "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS".
+SIMCORE_API int sim_date_time_text_valid(const char *text);
 SIMCORE_API int sim_attribute_count(host_tag object);
 SIMCORE_API int sim_attribute_get(host_tag object, int index, struct sim_attribute *out);
 // The attribute of that title, or -1.
@@ -124,16 +127,22 @@ SIMCORE_API int sim_attribute_find(host_tag object, const char *title, struct si
 
 // ---- Memory the host hands out, host contexts, a run's balance ----
 
+// Bits: a release call names the kinds it takes back.
 enum sim_memory_kind {
-    SIM_MEMORY_ASK = 1,          // an item ask's record: UF_STYLER_free_value
-    SIM_MEMORY_STRING_ARRAY = 2, // a code-6 array: UF_free_string_array
-    SIM_MEMORY_NODES = 3         // the selected nodes: UF_free
+    SIM_MEMORY_ASK = 1,          // the text of a code-2 ask: UF_STYLER_free_value
+    SIM_MEMORY_STRING_ARRAY = 2, // a code-6 array with its texts: UF_free_string_array or UF_STYLER_free_value
+    SIM_MEMORY_NODES = 4,        // the selected nodes: UF_free
+    SIM_MEMORY_ATTR_TEXT = 8     // a string or reference text of UF_ATTR_cycle: UF_free
 };
 // Allocates and records a piece handed out.
 SIMCORE_API void *sim_memory_hand_out(size_t size, int kind);
-// Takes a piece back by the named call; records a failed check (never handed
-// out, given back twice, wrong call) and returns -1 when it is wrong.
-SIMCORE_API int sim_memory_give_back(void *pointer, int kind, const char *call);
+// Takes a piece back by the named call, which takes back the kinds of the
+// mask; records a failed check (never handed out, given back already, wrong
+// call) and returns -1 when it is wrong. The call text names the call and,
+// where there is one, the item ("UF_STYLER_free_value of LIST_DESCR ...").
+SIMCORE_API int sim_memory_give_back(void *pointer, int kinds, const char *call);
+// The given-back pieces held poisoned now (the most recent ones), and their bytes.
+SIMCORE_API void sim_memory_quarantine(size_t *pieces, size_t *bytes);
 
 struct sim_balance {
     int handed_out, given_back, outstanding;

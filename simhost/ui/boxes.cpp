@@ -99,15 +99,15 @@ HOSTUI_API int UF_UI_create_filebox(const char *prompt, const char *title, const
     int picked = hooks->filebox ? hooks->filebox(&box, chosen.data(), chosen.size()) : 0;
     chosen.back() = '\0';
     if (!picked) {
-        *response = 1;
+        *response = HOST_RESPONSE_CANCEL;
         return 0;
     }
     size_t length = std::strlen(chosen.data());
-    if (length >= HOST_PATH_SIZE) {
-        *response = 1;
+    if (length > HOST_PATH_MAX) {
+        *response = HOST_RESPONSE_CANCEL;
         return host_refuse(op, HOST_ERR_TEXT_TOO_LONG,
-                           "the chosen path is " + std::to_string(length) + " bytes; the host's path buffer holds " +
-                               std::to_string(HOST_PATH_SIZE - 1));
+                           "the chosen path is " + std::to_string(length) + " bytes; a file box writes at most " +
+                               std::to_string(HOST_PATH_MAX));
     }
     std::memcpy(path, chosen.data(), length + 1);
     *response = HOST_FILEBOX_CHOSEN;

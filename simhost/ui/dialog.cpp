@@ -2,7 +2,6 @@
 // and the plug-in's callback table, the user's actions, and its item values.
 #include <cstring>
 #include <deque>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -15,11 +14,14 @@ namespace {
 const char DIALOG_INDEX[] = "UF_STYLER_DIALOG_INDEX";
 const char DEFAULT_DIALOG_NAME[] = "velmora.dlg";
 
-// host_private[0] of a record an ask filled; host_private[1] is the ask's id.
-enum { ASK_STAMP = 0x4B534153 };
-
-// How the dialog closed: UF_STYLER_create_dialog's response.
-enum { RESPONSE_OK = 1, RESPONSE_CANCEL = 2, RESPONSE_CALLBACK = 3 };
+// How the dialog closed, as UF_STYLER_create_dialog's response: OK and
+// Cancel by their buttons; a callback that closes it by what fired it.
+enum {
+    RESPONSE_OK = HOST_RESPONSE_OK,
+    RESPONSE_CANCEL = HOST_RESPONSE_CANCEL,
+    RESPONSE_APPLY = HOST_RESPONSE_APPLY,
+    RESPONSE_ITEM = HOST_RESPONSE_PICK
+};
 
 enum item_kind { NO_ITEM, DIALOG_ITEM, BUTTON_ITEM, MENU_ITEM, LIST_ITEM, TEXT_ITEM };
 
@@ -52,10 +54,6 @@ struct dialog_state {
     std::vector<callback_row> callbacks;
     void *client_data = nullptr;
     int response = 0;
-    // Every ask's record piece, kept for good: a record released again, even
-    // runs later, still finds its piece and is reported as given back twice.
-    std::map<int, void *> asks;
-    int next_ask = 1;
 };
 
 dialog_state &dialog()
@@ -139,8 +137,10 @@ void run_row(const callback_row &row, int value)
     dialog_state &d = dialog();
     host_item_value event;
     std::memset(&event, 0, sizeof event);
+    event.reason = row.kind;
     event.item_id = row.item_id.c_str();
     event.subitem_index = value;
+    event.indicator = HOST_VALUE_INTEGER;
     event.value.integer = value;
     sim_capture_drain(0);
     int result = row.handler(d.id, d.client_data, &event);
@@ -155,7 +155,7 @@ void run_row(const callback_row &row, int value)
         if (row.kind == HOST_CB_OK)
             close_dialog("OK", RESPONSE_OK);
         else
-            close_dialog("callback", RESPONSE_CALLBACK);
+            close_dialog("callback", row.kind == HOST_CB_APPLY ? RESPONSE_APPLY : RESPONSE_ITEM);
     }
 }
 
@@ -192,31 +192,21 @@ int check_dialog(const char *operation, int dialog_id)
     return 0;
 }
 
-void stamp(host_item_value *value, void *record)
-{
-    dialog_state &d = dialog();
-    int ask = d.next_ask++;
-    d.asks[ask] = record;
-    value->host_private[0] = ASK_STAMP;
-    value->host_private[1] = ask;
-}
-
 void hand_out_text(host_item_value *value, const std::string &text, const std::string &item)
 {
     char *copy = static_cast<char *>(sim_memory_hand_out(text.size() + 1, SIM_MEMORY_ASK));
     std::memcpy(copy, text.c_str(), text.size() + 1);
     sim_memory_describe(copy, ("the text of an ask of " + item + " (code 2)").c_str(), 0);
     value->count = 1;
+    value->indicator = HOST_VALUE_TEXT;
     value->value.string = copy;
-    stamp(value, copy);
 }
 
-// The strings follow the array in the same block.
+// The strings follow the array in the same block, so that whichever call
+// gives it back frees both.
 void hand_out_items(host_item_value *value, const std::string &item)
 {
     const std::deque<std::string> &items = dialog().items;
-    void *record = sim_memory_hand_out(1, SIM_MEMORY_ASK);
-    sim_memory_describe(record, ("the record of an ask of " + item + " (code 6)").c_str(), 0);
     char **array = nullptr;
     if (!items.empty()) {
         size_t size = items.size() * sizeof(char *);
@@ -233,8 +223,8 @@ void hand_out_items(host_item_value *value, const std::string &item)
         }
     }
     value->count = static_cast<int>(items.size());
+    value->indicator = HOST_VALUE_TEXTS;
     value->value.strings = array;
-    stamp(value, record);
 }
 
 std::string no_code(const std::string &item, int attr)
@@ -531,9 +521,6 @@ HOSTUI_API int UF_STYLER_set_value(int dialog_id, struct host_item_value *value)
         return code;
     if (!value)
         return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "the record is null");
-    // A record reused for a set no longer stands for its ask: an ask not
-    // yet released through it stays outstanding.
-    value->host_private[0] = value->host_private[1] = 0;
     if (int code = check_dialog(op, dialog_id))
         return code;
     if (!value->item_id)
@@ -589,23 +576,48 @@ HOSTUI_API int UF_STYLER_set_value(int dialog_id, struct host_item_value *value)
     }
 }
 
-// Not failable: it only releases. A record no ask stamped is left alone.
+// Not failable: it only releases. Like the host it frees whatever the
+// record's value points at, so a text the plug-in put in, or an array it
+// gave back already, is caught here; the record itself carries no stamp.
 HOSTUI_API int UF_STYLER_free_value(struct host_item_value *value)
 {
     static const char op[] = "UF_STYLER_free_value";
     if (!value)
         return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "the record is null");
-    if (value->host_private[0] != ASK_STAMP)
+    void *held = nullptr;
+    int kinds = 0;
+    switch (value->indicator) {
+    case HOST_VALUE_TEXT:
+        held = value->value.string;
+        kinds = SIM_MEMORY_ASK;
+        break;
+    case HOST_VALUE_TEXTS:
+        held = value->value.strings;
+        kinds = SIM_MEMORY_STRING_ARRAY;
+        break;
+    case HOST_VALUE_INTEGERS:
+        held = value->value.integers;
+        break;
+    case HOST_VALUE_REALS:
+        held = value->value.reals;
+        break;
+    case HOST_VALUE_INTEGER:
+    case HOST_VALUE_REAL:
+    case HOST_VALUE_SELECTION:
         return 0;
-    const auto &asks = dialog().asks;
-    auto it = asks.find(value->host_private[1]);
-    if (it == asks.end()) {
-        std::string found = "ask id " + std::to_string(value->host_private[1]);
-        sim_check_failed("UF_STYLER_free_value: the record carries an ask stamp the host never made",
-                         "a record filled by UF_STYLER_ask_value", found.c_str());
+    default: {
+        std::string what = std::string(op) + ": the record of " + (value->item_id ? value->item_id : "no item") +
+                           " has indicator " + std::to_string(value->indicator) +
+                           ", no value type; the host would free what it points at";
+        sim_check_failed(what.c_str(), "indicator 0 to 6", std::to_string(value->indicator).c_str());
         return HOST_ERR_FOREIGN_MEMORY;
     }
-    return sim_memory_give_back(it->second, SIM_MEMORY_ASK, op) == 0 ? 0 : HOST_ERR_FOREIGN_MEMORY;
+    }
+    if (!held)
+        return 0;
+    std::string call = std::string(op) + " of the " + (value->item_id ? value->item_id : "(no item)") +
+                       " record (code " + std::to_string(value->item_attr) + ")";
+    return sim_memory_give_back(held, kinds, call.c_str()) == 0 ? 0 : HOST_ERR_FOREIGN_MEMORY;
 }
 
 } // extern "C"

@@ -29,9 +29,17 @@ int merge_from_part(int dialog_id)
     return 0;
 }
 
+// Only string and reference values are texts; a date-time is two ints.
+static const char *attribute_text(const struct host_attr_value *value)
+{
+    if (value->type != HOST_ATTR_STRING && value->type != HOST_ATTR_REFERENCE)
+        return NULL;
+    return value->value.text;
+}
+
 static void list_attribute(const char *title, const struct host_attr_value *value)
 {
-    const char *text = value->value.text != NULL ? value->value.text : "";
+    const char *text = attribute_text(value);
     switch (value->type) {
     case HOST_ATTR_INTEGER:
         printf("%s = %d (INTEGER)\n", title, value->value.integer);
@@ -43,10 +51,10 @@ static void list_attribute(const char *title, const struct host_attr_value *valu
         printf("%s = (NULL)\n", title);
         break;
     case HOST_ATTR_STRING:
-        printf("%s = %s (STRING)\n", title, text);
+        printf("%s = %s (STRING)\n", title, text != NULL ? text : "");
         break;
     case HOST_ATTR_REFERENCE:
-        printf("%s = %s (REFERENCE)\n", title, text);
+        printf("%s = %s (REFERENCE)\n", title, text != NULL ? text : "");
         break;
     default: // times and kinds the listing does not know
         break;
@@ -65,8 +73,12 @@ host_logical visit_group_member(host_tag member, void *data)
             break;
         title[HOST_ATTR_TITLE_SIZE - 1] = '\0';
         list_attribute(title, &value);
-        if (value.type == HOST_ATTR_STRING && value.value.text != NULL && strcmp(title, description_attribute) == 0)
-            insert_part_description(value.value.text);
+        char *text = (char *)attribute_text(&value);
+        if (value.type == HOST_ATTR_STRING && text != NULL && strcmp(title, description_attribute) == 0)
+            insert_part_description(text);
+        // The host handed the text out for this one reading; the list keeps its own copy.
+        if (text != NULL)
+            UF_free(text);
     }
     return 1;
 }
@@ -76,6 +88,6 @@ int insert_part_description(const char *text)
     struct host_item_value record;
     list_insert(harvest_dialog_id, &record, 0, text);
     list_select(harvest_dialog_id, &record, 0, text);
-    UF_STYLER_free_value(&record);
+    release_item_record(&record);
     return 0;
 }

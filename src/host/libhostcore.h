@@ -15,8 +15,10 @@ typedef unsigned char host_logical;
 
 enum {
     HOST_APPLICATION_CAM = 16,
+    HOST_UNLOAD_IMMEDIATELY = 1,  // ufusr_ask_unload: unload as soon as ufusr has returned
     HOST_FAIL_MESSAGE_SIZE = 133, // smallest buffer UF_get_fail_message may fill
-    HOST_ATTR_TITLE_SIZE = 51     // 50 characters and the terminator
+    HOST_ATTR_TITLE_SIZE = 51,    // 50 characters and the terminator
+    HOST_ATTR_TEXT_MAX = 132      // characters of a string attribute
 };
 
 // Attribute type codes.
@@ -30,14 +32,23 @@ enum {
     HOST_ATTR_REFERENCE = 7
 };
 
+// A date-time attribute's value: two ints, the date, then the time.
+struct host_date_time {
+    int date;
+    int time;
+};
+
 // Passed by value to UF_ATTR_assign, filled by UF_ATTR_cycle. The value
-// starts at the next 8-byte boundary after the type code.
+// starts at the next 8-byte boundary after the type code. A string or
+// reference text that UF_ATTR_cycle hands out is host memory: the caller
+// gives it back with UF_free once it has read it.
 struct host_attr_value {
     int type;
     union alignas(8) {
         int integer;
         double real;
-        char *text; // string, reference; time as the host words it
+        char *text; // string, reference
+        struct host_date_time date_time;
     } value;
 };
 
@@ -67,7 +78,10 @@ static_assert(sizeof(host_tag) == 4, "object tag is 32 bits");
 static_assert(sizeof(host_logical) == 1, "visitor result is one byte");
 static_assert(offsetof(host_attr_value, type) == 0, "attribute type first");
 static_assert(offsetof(host_attr_value, value) == 8, "attribute value at the next 8-byte boundary");
-static_assert(sizeof(host_attr_value) == 16, "attribute value record size");
+static_assert(offsetof(host_attr_value, value.date_time.date) == 8 &&
+                  offsetof(host_attr_value, value.date_time.time) == 12,
+              "date-time: two ints, date then time, from offset 8");
+static_assert(sizeof(host_attr_value) == 16 && alignof(host_attr_value) == 8, "attribute value record: 16 bytes");
 #endif
 
 #endif

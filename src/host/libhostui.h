@@ -27,25 +27,56 @@ enum {
 enum {
     HOST_CB_CONTINUE_DIALOG = 0,
     HOST_CB_EXIT_DIALOG = 1,
-    HOST_FILEBOX_CHOSEN = 2,
     HOST_MESSAGE_QUESTION = 3, // message dialog type of the merge prompt and the About box
-    HOST_PATH_SIZE = 260
+    HOST_PATH_MAX = 256,       // the most a file box writes, before its terminator
+    HOST_PATH_SIZE = HOST_PATH_MAX + 1
 };
 
-// Item-value record: 56 bytes, the first seven fields the caller's.
+// Responses of the dialog and of the file box.
+enum {
+    HOST_RESPONSE_PICK = 1,
+    HOST_RESPONSE_OK = 2,
+    HOST_RESPONSE_CANCEL = 3,
+    HOST_RESPONSE_BACK = 4,
+    HOST_RESPONSE_APPLY = 5,
+    HOST_FILEBOX_CHOSEN = HOST_RESPONSE_OK
+};
+
+// What an item-value record's value holds: its indicator.
+enum {
+    HOST_VALUE_TEXT = 0,
+    HOST_VALUE_TEXTS = 1,
+    HOST_VALUE_INTEGER = 2,
+    HOST_VALUE_INTEGERS = 3,
+    HOST_VALUE_REAL = 4,
+    HOST_VALUE_REALS = 5,
+    HOST_VALUE_SELECTION = 6
+};
+
+// The value of an item-value record: all 32 bytes are the value's, the
+// largest being the host's own records (a selection).
+union alignas(8) host_item_data {
+    char *string;
+    char **strings;
+    int integer;
+    int *integers;
+    double real;
+    double *reals;
+    unsigned char host_record[32];
+};
+
+// Item-value record. In callback data the host writes the kind of callback
+// that fired into reason; the plug-in never writes it. There is no room for
+// the host's own bookkeeping: UF_STYLER_free_value frees whatever the value
+// points at.
 struct host_item_value {
-    int reserved;          // the host's; never touched
+    int reason;
     const char *item_id;
     int subitem_index;
     int count;
     int item_attr;
-    int indicator;         // 0 on every text the plug-in sets
-    union {
-        char *string;
-        char **strings;
-        int integer;
-    } value;
-    int host_private[7];   // the host's bookkeeping for what an ask handed out
+    int indicator;
+    union host_item_data value;
 };
 
 // Buttons of a message dialog: show flags, labels, responses.
@@ -85,19 +116,22 @@ HOSTUI_API int uc1601(const char *text, int mode);
 }
 
 #if HOST_LAYOUT_CHECKED
-static_assert(offsetof(host_item_value, reserved) == 0, "item-value field 1");
-static_assert(offsetof(host_item_value, item_id) == 4, "item-value field 2");
-static_assert(offsetof(host_item_value, subitem_index) == 8, "item-value field 3");
-static_assert(offsetof(host_item_value, count) == 12, "item-value field 4");
-static_assert(offsetof(host_item_value, item_attr) == 16, "item-value field 5");
-static_assert(offsetof(host_item_value, indicator) == 20, "item-value field 6");
-static_assert(offsetof(host_item_value, value) == 24, "item-value field 7");
-static_assert(sizeof(host_item_value) == 56, "item-value record size");
+static_assert(offsetof(host_item_value, reason) == 0, "item-value: callback reason");
+static_assert(offsetof(host_item_value, item_id) == 4, "item-value: item id");
+static_assert(offsetof(host_item_value, subitem_index) == 8, "item-value: sub-item index");
+static_assert(offsetof(host_item_value, count) == 12, "item-value: count");
+static_assert(offsetof(host_item_value, item_attr) == 16, "item-value: item attribute code");
+static_assert(offsetof(host_item_value, indicator) == 20, "item-value: indicator");
+static_assert(offsetof(host_item_value, value) == 24, "item-value: value");
+static_assert(sizeof(host_item_data) == 32 && alignof(host_item_data) == 8, "item value: 32 bytes aligned to 8");
+static_assert(sizeof(host_item_value) == 56 && alignof(host_item_value) == 8, "item-value record: 56 bytes aligned to 8");
+static_assert(offsetof(host_button_set, show) == 0 && sizeof(host_button_set::show) == 3, "button show flags");
 static_assert(offsetof(host_button_set, label) == 4, "button labels after one byte of padding");
 static_assert(offsetof(host_button_set, response) == 16, "button responses");
-static_assert(sizeof(host_button_set) == 28, "button set size");
-static_assert(offsetof(host_callback_row, kind) == 4 && offsetof(host_callback_row, flag) == 8 &&
-                  offsetof(host_callback_row, handler) == 12 && sizeof(host_callback_row) == 16,
+static_assert(sizeof(host_button_set) == 28 && alignof(host_button_set) == 4, "button set: 28 bytes");
+static_assert(offsetof(host_callback_row, item_id) == 0 && offsetof(host_callback_row, kind) == 4 &&
+                  offsetof(host_callback_row, flag) == 8 && offsetof(host_callback_row, handler) == 12 &&
+                  sizeof(host_callback_row) == 16 && alignof(host_callback_row) == 4,
               "callback row: four 32-bit fields");
 #endif
 

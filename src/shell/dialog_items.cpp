@@ -9,6 +9,17 @@ void item_record(struct host_item_value *record, const char *item_id, int item_a
     record->subitem_index = subitem_index;
 }
 
+// UF_STYLER_free_value frees whatever the record's value holds. After a set
+// the value is the plug-in's own text, and after UF_free_string_array the
+// array is gone already: neither may reach the host, so the record goes back
+// holding nothing.
+void release_item_record(struct host_item_value *record)
+{
+    memset(&record->value, 0, sizeof record->value);
+    record->count = 0;
+    UF_STYLER_free_value(record);
+}
+
 size_t ask_item_text(int dialog_id, const char *item_id, char *out, size_t size)
 {
     struct host_item_value record;
@@ -31,7 +42,7 @@ void set_item_text(int dialog_id, const char *item_id, const char *text)
     item_record(&record, item_id, HOST_ITEM_VALUE, 0);
     record.value.string = (char *)text;
     UF_STYLER_set_value(dialog_id, &record);
-    UF_STYLER_free_value(&record);
+    release_item_record(&record);
 }
 
 int ask_list_count(int dialog_id)
@@ -43,7 +54,7 @@ int ask_list_count(int dialog_id)
         count = record.count > 0 ? record.count : 0;
         UF_free_string_array(record.count, record.value.strings);
     }
-    UF_STYLER_free_value(&record);
+    release_item_record(&record);
     return count;
 }
 

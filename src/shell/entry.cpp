@@ -7,9 +7,6 @@
 #  define VELMORA_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-// The host's code for "unload as soon as ufusr has returned".
-enum { UNLOAD_IMMEDIATELY = 1 };
-
 VELMORA_EXPORT void ufusr(char *param, int *retcode, int param_len)
 {
     (void)param;
@@ -24,7 +21,7 @@ VELMORA_EXPORT void ufusr(char *param, int *retcode, int param_len)
 
 VELMORA_EXPORT int ufusr_ask_unload(void)
 {
-    return UNLOAD_IMMEDIATELY;
+    return HOST_UNLOAD_IMMEDIATELY;
 }
 
 VELMORA_EXPORT void ufusr_cleanup(void)

@@ -31,6 +31,11 @@ void show_message(const char *text);
 // Item values. Each helper fills a record, calls the host and gives back what
 // the host handed out, so no caller handles host memory for a single text.
 void item_record(struct host_item_value *record, const char *item_id, int item_attr, int subitem_index);
+// Gives back a record that holds nothing of the host's any more: one used
+// for sets, or an ask's whose array went back with UF_free_string_array.
+// After an ask of a single text the record goes to UF_STYLER_free_value as
+// it is, since the host frees that text.
+void release_item_record(struct host_item_value *record);
 // Copies the item's text (code 2) into out, cut to size - 1 bytes; returns the
 // length of the host's whole text, so a caller can tell it was cut.
 size_t ask_item_text(int dialog_id, const char *item_id, char *out, size_t size);
@@ -38,7 +43,7 @@ void set_item_text(int dialog_id, const char *item_id, const char *text);
 // The list's item count (code 6), with the array given straight back.
 int ask_list_count(int dialog_id);
 // Inserts / selects through the caller's record, which the caller releases
-// once after its last set.
+// once after its last set with release_item_record.
 void list_insert(int dialog_id, struct host_item_value *record, int position, const char *text);
 void list_select(int dialog_id, struct host_item_value *record, int position, const char *text);
 

@@ -29,7 +29,7 @@ int add_template(int dialog_id)
     struct host_item_value record;
     list_insert(dialog_id, &record, 0, text);
     list_select(dialog_id, &record, 0, text);
-    UF_STYLER_free_value(&record);
+    release_item_record(&record);
     return 0;
 }
 

@@ -149,7 +149,7 @@ int load_template_file(int dialog_id)
     item_record(&record, LIST_DESCR, HOST_ITEM_LIST_INSERT, 0);
     int failed = read_items(&block, dialog_id, &record, ask_list_count(dialog_id));
     fclose(file);
-    UF_STYLER_free_value(&record);
+    release_item_record(&record);
     if (failed) {
         show_message(open_failed);
         return CANNOT_OPEN;
@@ -196,7 +196,7 @@ int save_template_file(int dialog_id)
         failed = 1;
     if (fclose(file) != 0)
         failed = 1;
-    UF_STYLER_free_value(&record);
+    release_item_record(&record);
     if (failed) {
         show_message(write_failed);
         return CANNOT_OPEN;

@@ -23,7 +23,7 @@ int capture_templates(int dialog_id)
         }
         UF_free_string_array(record.count, record.value.strings);
     }
-    UF_STYLER_free_value(&record);
+    release_item_record(&record);
     return 0;
 }
 
@@ -33,7 +33,7 @@ int restore_templates(int dialog_id)
     item_record(&record, LIST_DESCR, HOST_ITEM_LIST_INSERT, 0);
     for (int i = 0; i < template_count; ++i)
         list_insert(dialog_id, &record, i, template_store[i]);
-    UF_STYLER_free_value(&record);
+    release_item_record(&record);
     return 0;
 }
 
@@ -42,6 +42,6 @@ int clear_template_list(int dialog_id)
     struct host_item_value record;
     item_record(&record, LIST_DESCR, HOST_ITEM_LIST_DELETE, -1);
     UF_STYLER_set_value(dialog_id, &record);
-    UF_STYLER_free_value(&record);
+    release_item_record(&record);
     return 0;
 }

@@ -37,6 +37,52 @@ static int release_twice(int dialog_id, void *, struct host_item_value *)
     return HOST_CB_CONTINUE_DIALOG;
 }
 
+// UF_STYLER_free_value frees what the value holds: here the plug-in's own text.
+static int release_own_text(int dialog_id, void *, struct host_item_value *)
+{
+    static char mine[] = "rogue text";
+    struct host_item_value record;
+    memset(&record, 0, sizeof record);
+    record.item_id = "ROGUE_TEXT";
+    record.item_attr = HOST_ITEM_VALUE;
+    record.value.string = mine;
+    UF_STYLER_set_value(dialog_id, &record);
+    UF_STYLER_free_value(&record);
+    return HOST_CB_CONTINUE_DIALOG;
+}
+
+// The array goes back twice: once on its own, once with the record still
+// pointing at it.
+static int release_array_twice(int dialog_id, void *, struct host_item_value *)
+{
+    struct host_item_value record;
+    memset(&record, 0, sizeof record);
+    record.item_id = "ROGUE_LIST";
+    record.item_attr = HOST_ITEM_LIST_ALL;
+    if (UF_STYLER_ask_value(dialog_id, &record) == 0)
+        UF_free_string_array(record.count, record.value.strings);
+    UF_STYLER_free_value(&record);
+    return HOST_CB_CONTINUE_DIALOG;
+}
+
+// Reads every attribute of the selected nodes and keeps the texts.
+static int keep_attribute_texts(int, void *, struct host_item_value *)
+{
+    int count = 0;
+    host_tag *nodes = NULL;
+    if (UF_UI_ONT_ask_selected_nodes(&count, &nodes) != 0)
+        return HOST_CB_CONTINUE_DIALOG;
+    for (int i = 0; i < count; ++i) {
+        int index = 0;
+        char title[HOST_ATTR_TITLE_SIZE];
+        struct host_attr_value value;
+        while (UF_ATTR_cycle(nodes[i], &index, HOST_ATTR_ANY, title, &value) == 0 && index != 0) {
+        }
+    }
+    UF_free(nodes);
+    return HOST_CB_CONTINUE_DIALOG;
+}
+
 static int release_foreign(int, void *, struct host_item_value *)
 {
     static host_tag not_the_hosts[4];
@@ -71,6 +117,9 @@ static const struct host_callback_row rogue_table[] = {
     {"ROGUE_LEAK", HOST_CB_ACTIVATE, 0, leak_an_ask},
     {"ROGUE_TWICE", HOST_CB_ACTIVATE, 0, release_twice},
     {"ROGUE_FOREIGN", HOST_CB_ACTIVATE, 0, release_foreign},
+    {"ROGUE_OWN_TEXT", HOST_CB_ACTIVATE, 0, release_own_text},
+    {"ROGUE_ARRAY_TWICE", HOST_CB_ACTIVATE, 0, release_array_twice},
+    {"ROGUE_KEEP_TEXTS", HOST_CB_ACTIVATE, 0, keep_attribute_texts},
     {"ROGUE_UNBALANCED", HOST_CB_ACTIVATE, 0, leave_context_open},
     {"ROGUE_SEVEN", HOST_CB_ACTIVATE, 0, return_seven},
     {"ROGUE_STAY", HOST_CB_ACTIVATE, 0, stay_loaded},

@@ -66,7 +66,11 @@ const release_row release_rows[] = {
          UF_free(p);
          UF_free(p);
      },
-     1, 1, "UF_free: an array of selected nodes was given back twice"},
+     1, 1, "UF_free: an array of selected nodes was already given back with UF_free"},
+    {"attribute text by UF_free", [] { UF_free(sim_memory_hand_out(8, SIM_MEMORY_ATTR_TEXT)); }, 1, 1, nullptr},
+    {"attribute text by UF_free_string_array",
+     [] { UF_free_string_array(0, static_cast<char **>(sim_memory_hand_out(8, SIM_MEMORY_ATTR_TEXT))); }, 1, 1,
+     "UF_free_string_array: an attribute text handed out by UF_ATTR_cycle was given back by the wrong call"},
     {"never handed out", [] { UF_free(&foreign_piece); }, 0, 0, "was never handed out by the host"},
     {"wrong call",
      [] {
@@ -121,6 +125,45 @@ TEST_F(CoreTest, LeaksAreReportedOnceInHandOutOrder)
     b = end_run();
     EXPECT_EQ(b.outstanding, 0) << "a leak is reported by the run it happened in";
     EXPECT_TRUE(record.checks.empty()) << lines(record.checks);
+}
+
+// Given-back pieces are held poisoned only while they are recent: memory stays
+// flat over any number of releases, and what was just given back is still
+// known, so a second release or a write into it is caught.
+TEST_F(CoreTest, QuarantineIsBoundedAndKeepsTheRecentReleases)
+{
+    size_t pieces = 0, bytes = 0;
+    for (int i = 0; i < 20000; ++i)
+        UF_free(sim_memory_hand_out(64, SIM_MEMORY_NODES));
+    sim_memory_quarantine(&pieces, &bytes);
+    EXPECT_GT(pieces, 0u);
+    EXPECT_LE(pieces, 4096u) << "older releases go back to the system";
+    EXPECT_LE(bytes, size_t(4) << 20);
+
+    void *big = sim_memory_hand_out(size_t(8) << 20, SIM_MEMORY_NODES);
+    UF_free(big);
+    sim_memory_quarantine(&pieces, &bytes);
+    EXPECT_EQ(pieces, 1u) << "a piece over the byte bound is kept alone";
+    UF_free(big);
+    ASSERT_EQ(record.checks.size(), 1u) << lines(record.checks);
+    EXPECT_NE(record.checks[0].find("was already given back with UF_free"), std::string::npos) << record.checks[0];
+
+    record.checks.clear();
+    auto *nodes = static_cast<unsigned char *>(sim_memory_hand_out(16, SIM_MEMORY_NODES));
+    sim_memory_describe(nodes, "the array of 4 selected nodes", 0);
+    UF_free(nodes);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_DEATH(nodes[3] = 7, "use-after-poison") << "with AddressSanitizer the write itself stops the process";
+#else
+    nodes[3] = 7;
+    end_run();
+    ASSERT_EQ(record.checks.size(), 1u) << lines(record.checks);
+    EXPECT_NE(record.checks[0].find("use after release: the array of 4 selected nodes was written after it was "
+                                    "given back with UF_free | expected left alone once given back | found byte 3 "
+                                    "changed"),
+              std::string::npos)
+        << record.checks[0];
+#endif
 }
 
 TEST_F(CoreTest, QueuedFailuresComeInOrderPerOperation)
@@ -277,7 +320,10 @@ TEST_F(CoreTest, AttributeCycleReportsInOrderAndResetsIndex)
         int index = 0;
         for (int guard = 0; guard < 20; ++guard) {
             char title[HOST_ATTR_TITLE_SIZE] = {};
+            char own[HOST_ATTR_TEXT_MAX + 1] = {};
             host_attr_value value = {};
+            if (s.filter == HOST_ATTR_STRING)
+                value.value.text = own; // filter 5 fills the caller's buffer
             ASSERT_EQ(UF_ATTR_cycle(part.drill, &index, s.filter, title, &value), 0);
             if (index == 0)
                 break;
@@ -285,12 +331,17 @@ TEST_F(CoreTest, AttributeCycleReportsInOrderAndResetsIndex)
             indexes.push_back(index);
             std::string seen(title);
             if (seen == "CHECKED") {
-                EXPECT_STREQ(value.value.text, "2007-05-14 10:30");
+                EXPECT_EQ(value.value.date_time.date, 20070514) << "a date-time is two ints, no text";
+                EXPECT_EQ(value.value.date_time.time, 103000);
             } else if (seen == "DEPTH") {
                 EXPECT_EQ(value.value.real, 12.5);
             } else if (seen == "DESC1") {
                 EXPECT_STREQ(value.value.text, "\xD7\xC5\xD0\xCD");
             }
+            if (s.filter == HOST_ATTR_STRING)
+                EXPECT_EQ(value.value.text, own) << seen;
+            else if (value.type == HOST_ATTR_STRING || value.type == HOST_ATTR_REFERENCE)
+                UF_free(value.value.text);
         }
         EXPECT_EQ(titles, s.titles) << "filter " << s.filter;
         EXPECT_EQ(indexes, s.indexes) << "filter " << s.filter;
@@ -301,8 +352,83 @@ TEST_F(CoreTest, AttributeCycleReportsInOrderAndResetsIndex)
     host_attr_value value;
     EXPECT_NE(UF_ATTR_cycle(12345, &index, HOST_ATTR_ANY, title, &value), 0);
     EXPECT_NE(UF_ATTR_cycle(part.drill, &index, 9, title, &value), 0);
+    value = {};
+    EXPECT_NE(UF_ATTR_cycle(part.drill, &index, HOST_ATTR_STRING, title, &value), 0);
+    EXPECT_TRUE(noted("with type filter 5 the value's text must point at the caller's buffer of 133 bytes"))
+        << lines(record.notes);
     ASSERT_EQ(UF_ATTR_cycle(part.pocket, &index, HOST_ATTR_ANY, title, &value), 0);
     EXPECT_EQ(index, 0) << "an object without attributes ends at once";
+    sim_balance b = end_run();
+    EXPECT_EQ(b.handed_out, 3) << "with filter 6 each string and reference read is a text of its own";
+    EXPECT_EQ(b.given_back, 3);
+    EXPECT_TRUE(record.checks.empty()) << lines(record.checks);
+}
+
+TEST_F(CoreTest, CycledTextsMustBeGivenBackWithUfFree)
+{
+    part_fixture part;
+    const sim_attribute material = {"MATERIAL", HOST_ATTR_REFERENCE, 0, 0, "AL6061"};
+    ASSERT_EQ(sim_attribute_add(part.drill, &material), 0);
+    int index = 0;
+    char title[HOST_ATTR_TITLE_SIZE];
+    host_attr_value first = {}, second = {};
+    ASSERT_EQ(UF_ATTR_cycle(part.drill, &index, HOST_ATTR_ANY, title, &first), 0);
+    index = 0;
+    ASSERT_EQ(UF_ATTR_cycle(part.drill, &index, HOST_ATTR_ANY, title, &second), 0);
+    EXPECT_NE(first.value.text, second.value.text) << "every reading hands out a copy";
+    UF_free(second.value.text);
+    end_run();
+    ASSERT_EQ(record.checks.size(), 1u) << lines(record.checks);
+    EXPECT_NE(record.checks[0].find("leak: the text of attribute 'MATERIAL' of DRILL_HOLES, handed out by "
+                                    "UF_ATTR_cycle was never given back | expected given back with UF_free"),
+              std::string::npos)
+        << record.checks[0];
+}
+
+// Date-times: "YYYY-MM-DD HH:MM[:SS]" in the part, two ints (YYYYMMDD,
+// HHMMSS) through the host's calls, both ways.
+TEST_F(CoreTest, DateTimesAreTwoIntsBothWays)
+{
+    struct row {
+        const char *text;
+        int date, time; // 0, -1: the part cannot hold it
+    };
+    const row rows[] = {
+        {"2007-05-14 10:30", 20070514, 103000}, {"2024-02-29 23:59:59", 20240229, 235959},
+        {"0001-01-01 00:00", 10101, 0},         {"2023-02-29 10:00", 0, -1},
+        {"2007-13-01 10:00", 0, -1},            {"2007-05-14 24:00", 0, -1},
+        {"2007-05-14", 0, -1},                  {"14.05.2007 10:30", 0, -1},
+        {"2007-05-14 10:30:60", 0, -1},         {"", 0, -1},
+    };
+    for (const row &r : rows) {
+        sim_part_reset(1, 1);
+        host_tag root = sim_object_add(0, "NC_PROGRAM", 1);
+        host_tag drill = sim_object_add(root, "DRILL_HOLES", 0);
+        const sim_attribute checked = {"CHECKED", HOST_ATTR_TIME, 0, 0, r.text};
+        int added = sim_attribute_add(drill, &checked);
+        EXPECT_EQ(added, r.time < 0 ? -1 : 0) << r.text;
+        if (added != 0)
+            continue;
+        int index = 0;
+        char title[HOST_ATTR_TITLE_SIZE];
+        host_attr_value value = {};
+        ASSERT_EQ(UF_ATTR_cycle(drill, &index, HOST_ATTR_ANY, title, &value), 0) << r.text;
+        EXPECT_EQ(value.value.date_time.date, r.date) << r.text;
+        EXPECT_EQ(value.value.date_time.time, r.time) << r.text;
+        ASSERT_EQ(UF_ATTR_assign(drill, "AGAIN", value), 0) << r.text;
+        sim_attribute again;
+        ASSERT_GE(sim_attribute_find(drill, "AGAIN", &again), 0);
+        EXPECT_STREQ(again.text, r.text) << "the same text comes back";
+    }
+
+    host_attr_value bad = {};
+    bad.type = HOST_ATTR_TIME;
+    bad.value.date_time = {20230229, 100000};
+    sim_part_reset(1, 1);
+    host_tag root = sim_object_add(0, "NC_PROGRAM", 1);
+    EXPECT_NE(UF_ATTR_assign(root, "CHECKED", bad), 0);
+    EXPECT_TRUE(noted("date 20230229, time 100000 is no date (YYYYMMDD) and time of day (HHMMSS)"))
+        << lines(record.notes);
 }
 
 TEST_F(CoreTest, AssignReplacesInPlaceOrAppends)
@@ -328,10 +454,13 @@ TEST_F(CoreTest, AssignReplacesInPlaceOrAppends)
     value.value.text = &limit[0];
     ASSERT_EQ(UF_ATTR_assign(part.pocket, "NEW", value), 0);
     EXPECT_EQ(sim_attribute_find(part.pocket, "NEW", nullptr), 3) << "a new title is appended";
-    for (int type : {HOST_ATTR_INTEGER, HOST_ATTR_REAL, HOST_ATTR_NULL, HOST_ATTR_TIME, HOST_ATTR_REFERENCE}) {
+    for (int type : {HOST_ATTR_INTEGER, HOST_ATTR_REAL, HOST_ATTR_NULL, HOST_ATTR_REFERENCE}) {
         value.type = type;
         EXPECT_EQ(UF_ATTR_assign(part.pocket, "KIND", value), 0) << "type " << type;
     }
+    value.type = HOST_ATTR_TIME;
+    value.value.date_time = {20070514, 103000};
+    EXPECT_EQ(UF_ATTR_assign(part.pocket, "KIND", value), 0) << "a date-time";
 }
 
 TEST_F(CoreTest, AssignRefusalsSayWhy)

@@ -64,6 +64,7 @@ protected:
         if (kind == HOST_CB_CONSTRUCT)
             dialog_id = id;
         EXPECT_EQ(id, dialog_id) << "every callback gets the open dialog's id";
+        EXPECT_EQ(event->reason, kind) << "the callback data names the kind that fired";
         events.push_back({kind, event->item_id, event->value.integer});
         return kind == HOST_CB_OK ? ok_result : 0;
     };
@@ -146,7 +147,7 @@ TEST_F(UiTest, DialogRunsConstructThenActionsThenOk)
         EXPECT_FALSE(sim_dialog_is_open());
     });
     ASSERT_EQ(code, 0) << lines(record.notes);
-    EXPECT_EQ(last_response, 1) << "closed by OK";
+    EXPECT_EQ(last_response, HOST_RESPONSE_OK) << "closed by OK";
     const std::vector<std::pair<int, std::string>> wanted = {
         {HOST_CB_CONSTRUCT, "UF_STYLER_DIALOG_INDEX"}, {HOST_CB_ACTIVATE, "LIST_DESCR"},
         {HOST_CB_DOUBLE_CLICK, "LIST_DESCR"},          {HOST_CB_ACTIVATE, "ACTION_DEL"},
@@ -175,10 +176,11 @@ TEST_F(UiTest, ClosingWaysAndTheirResponses)
         int response;
     };
     const row rows[] = {
-        {"left open by the user", [] {}, 1, "cancel", 2},
-        {"cancel runs no callback", [] { sim_dialog_action(SIM_CANCEL, 0, nullptr, nullptr, 0); }, 1, "cancel", 2},
+        {"left open by the user", [] {}, 1, "cancel", HOST_RESPONSE_CANCEL},
+        {"cancel runs no callback", [] { sim_dialog_action(SIM_CANCEL, 0, nullptr, nullptr, 0); }, 1, "cancel",
+         HOST_RESPONSE_CANCEL},
         {"OK refused by its callback",
-         [] { sim_dialog_action(SIM_OK, 0, nullptr, nullptr, 0); }, 0, "cancel", 2},
+         [] { sim_dialog_action(SIM_OK, 0, nullptr, nullptr, 0); }, 0, "cancel", HOST_RESPONSE_CANCEL},
     };
     for (const row &r : rows) {
         events.clear();
@@ -414,13 +416,18 @@ TEST_F(UiTest, ItemValueRefusalsNameItemAndCode)
     EXPECT_EQ(end_run().handed_out, 0) << "no refusal hands anything out";
 }
 
+// The rules the plug-in follows: UF_STYLER_free_value frees what the value
+// holds, so a set's record and one whose array went back already are
+// emptied first.
 TEST_F(UiTest, AsksHandOutWhatTheRightCallsGiveBack)
 {
     ASSERT_EQ(run([&] {
                   host_item_value text = item("WIDE_S_DESC", HOST_ITEM_VALUE, 0, "composed");
                   ASSERT_EQ(UF_STYLER_set_value(dialog_id, &text), 0);
-                  UF_STYLER_free_value(&text); // a set's record: nothing to give back
+                  text.value.string = nullptr;
+                  EXPECT_EQ(UF_STYLER_free_value(&text), 0) << "a record that holds nothing";
                   ASSERT_EQ(UF_STYLER_ask_value(dialog_id, &text), 0);
+                  EXPECT_EQ(text.indicator, HOST_VALUE_TEXT);
                   EXPECT_STREQ(text.value.string, "composed");
                   UF_STYLER_free_value(&text);
 
@@ -432,9 +439,15 @@ TEST_F(UiTest, AsksHandOutWhatTheRightCallsGiveBack)
                   host_item_value all = item("LIST_DESCR", HOST_ITEM_LIST_ALL);
                   ASSERT_EQ(UF_STYLER_ask_value(dialog_id, &all), 0);
                   ASSERT_EQ(all.count, 3);
+                  EXPECT_EQ(all.indicator, HOST_VALUE_TEXTS);
                   EXPECT_STREQ(all.value.strings[2], "C");
                   UF_free_string_array(all.count, all.value.strings);
+                  all.value.strings = nullptr;
+                  all.count = 0;
                   UF_STYLER_free_value(&all);
+
+                  ASSERT_EQ(UF_STYLER_ask_value(dialog_id, &all), 0);
+                  UF_STYLER_free_value(&all); // the array with its texts, in one call
 
                   host_item_value clear = item("LIST_DESCR", HOST_ITEM_LIST_DELETE, -1);
                   ASSERT_EQ(UF_STYLER_set_value(dialog_id, &clear), 0);
@@ -445,16 +458,13 @@ TEST_F(UiTest, AsksHandOutWhatTheRightCallsGiveBack)
                   EXPECT_EQ(all.value.strings, nullptr) << "an empty list hands out no array";
                   UF_free_string_array(all.count, all.value.strings);
                   UF_STYLER_free_value(&all);
-
-                  host_item_value zeroed = item("LIST_DESCR", HOST_ITEM_VALUE);
-                  EXPECT_EQ(UF_STYLER_free_value(&zeroed), 0) << "a record no ask stamped";
               }),
               0);
     sim_balance b = end_run();
     EXPECT_TRUE(record.checks.empty()) << lines(record.checks);
-    EXPECT_EQ(b.handed_out, 5);
-    EXPECT_EQ(b.given_back, 5);
-    EXPECT_EQ(record.notes.back(), "host memory: 5 handed out, 5 given back; contexts balanced");
+    EXPECT_EQ(b.handed_out, 4);
+    EXPECT_EQ(b.given_back, 4);
+    EXPECT_EQ(record.notes.back(), "host memory: 4 handed out, 4 given back; contexts balanced");
 }
 
 TEST_F(UiTest, ReleaseMistakesAreCaught)
@@ -478,29 +488,24 @@ TEST_F(UiTest, ReleaseMistakesAreCaught)
              UF_STYLER_free_value(&v);
              UF_STYLER_free_value(&v);
          },
-         {"UF_STYLER_free_value: the text of an ask of WIDE_S_DESC (code 2) was given back twice"}},
-        {"array left behind",
+         {"UF_STYLER_free_value of the WIDE_S_DESC record (code 2): the text of an ask of WIDE_S_DESC (code 2) was "
+          "already given back with UF_STYLER_free_value of the WIDE_S_DESC record (code 2)"}},
+        {"array given back, then the record still pointing at it",
          [](int id) {
              host_item_value v = item("LIST_DESCR", HOST_ITEM_LIST_ALL);
              UF_STYLER_ask_value(id, &v);
+             UF_free_string_array(v.count, v.value.strings);
              UF_STYLER_free_value(&v);
          },
-         {"leak: the array of an ask of LIST_DESCR (code 6) was never given back"}},
-        {"array by UF_free",
+         {"UF_STYLER_free_value of the LIST_DESCR record (code 6): the array of an ask of LIST_DESCR (code 6) was "
+          "already given back with UF_free_string_array"}},
+        {"a set's record with the plug-in's text",
          [](int id) {
-             host_item_value v = item("LIST_DESCR", HOST_ITEM_LIST_ALL);
-             UF_STYLER_ask_value(id, &v);
-             UF_free(v.value.strings);
+             host_item_value v = item("LIST_DESCR", HOST_ITEM_LIST_INSERT, 0, "mine");
+             UF_STYLER_set_value(id, &v);
              UF_STYLER_free_value(&v);
          },
-         {"UF_free: the array of an ask of LIST_DESCR (code 6) was given back by the wrong call"}},
-        {"text by UF_free",
-         [](int id) {
-             host_item_value v = item("WIDE_S_DESC", HOST_ITEM_VALUE);
-             UF_STYLER_ask_value(id, &v);
-             UF_free(v.value.string);
-         },
-         {"UF_free: the text of an ask of WIDE_S_DESC (code 2) was given back by the wrong call"}},
+         {"UF_STYLER_free_value of the LIST_DESCR record (code 13): pointer ", "was never handed out by the host"}},
         {"record reused for a set after its release",
          [](int id) {
              host_item_value v = item("WIDE_S_DESC", HOST_ITEM_VALUE);
@@ -508,6 +513,7 @@ TEST_F(UiTest, ReleaseMistakesAreCaught)
              UF_STYLER_free_value(&v);
              v.value.string = const_cast<char *>("new");
              UF_STYLER_set_value(id, &v);
+             v.value.string = nullptr;
              UF_STYLER_free_value(&v);
          },
          {}},
@@ -517,9 +523,24 @@ TEST_F(UiTest, ReleaseMistakesAreCaught)
              UF_STYLER_ask_value(id, &v);
              v.value.string = const_cast<char *>("new");
              UF_STYLER_set_value(id, &v);
+             v.value.string = nullptr;
              UF_STYLER_free_value(&v);
          },
          {"leak: the text of an ask of WIDE_S_DESC (code 2) was never given back"}},
+        {"array by UF_free",
+         [](int id) {
+             host_item_value v = item("LIST_DESCR", HOST_ITEM_LIST_ALL);
+             UF_STYLER_ask_value(id, &v);
+             UF_free(v.value.strings);
+         },
+         {"UF_free: the array of an ask of LIST_DESCR (code 6) was given back by the wrong call"}},
+        {"text by UF_free",
+         [](int id) {
+             host_item_value v = item("WIDE_S_DESC", HOST_ITEM_VALUE);
+             UF_STYLER_ask_value(id, &v);
+             UF_free(v.value.string);
+         },
+         {"UF_free: the text of an ask of WIDE_S_DESC (code 2) was given back by the wrong call"}},
         {"a second ask on an unreleased record",
          [](int id) {
              host_item_value v = item("WIDE_S_DESC", HOST_ITEM_VALUE);
@@ -528,20 +549,28 @@ TEST_F(UiTest, ReleaseMistakesAreCaught)
              UF_STYLER_free_value(&v);
          },
          {"leak: the text of an ask of WIDE_S_DESC (code 2) was never given back"}},
+        {"an indicator that names no value type",
+         [](int) {
+             host_item_value v = item("WIDE_S_DESC", HOST_ITEM_VALUE);
+             v.indicator = 9;
+             UF_STYLER_free_value(&v);
+         },
+         {"UF_STYLER_free_value: the record of WIDE_S_DESC has indicator 9, no value type"}},
     };
     for (const row &r : rows) {
         record.checks.clear();
         sim_run_begin();
         ASSERT_EQ(run([&] { r.act(dialog_id); }), 0) << r.name;
         sim_balance b = end_run();
-        EXPECT_EQ(record.checks.size(), r.checks.size()) << r.name << ":\n" << lines(record.checks);
+        size_t wanted_checks = r.checks.empty() ? 0 : 1;
+        EXPECT_EQ(record.checks.size(), wanted_checks) << r.name << ":\n" << lines(record.checks);
         for (const char *wanted : r.checks) {
             bool found = false;
             for (const auto &c : record.checks)
                 found = found || c.find(wanted) != std::string::npos;
             EXPECT_TRUE(found) << r.name << ": wanted " << wanted << "\n" << lines(record.checks);
         }
-        EXPECT_EQ(b.failed, static_cast<int>(r.checks.size())) << r.name;
+        EXPECT_EQ(b.failed, static_cast<int>(wanted_checks)) << r.name;
     }
 }
 
@@ -555,7 +584,7 @@ TEST_F(UiTest, InjectedAskFailureLeavesNoValue)
                   EXPECT_EQ(UF_STYLER_ask_value(dialog_id, &v), 42);
                   EXPECT_EQ(v.count, 0);
                   EXPECT_EQ(v.value.strings, nullptr);
-                  EXPECT_EQ(UF_STYLER_free_value(&v), 0) << "nothing was stamped";
+                  EXPECT_EQ(UF_STYLER_free_value(&v), 0) << "the record holds nothing";
               }),
               0);
     EXPECT_TRUE(noted("injected failure: UF_STYLER_ask_value returns 42")) << lines(record.notes);
@@ -591,10 +620,10 @@ TEST_F(UiTest, FileboxCopiesAChosenPathThatFits)
         int code_zero, response;
     };
     const row rows[] = {
-        {"chosen", 1, "/parts/list.txt", 1, 2},
-        {"longest that fits", 1, std::string(259, 'p'), 1, 2},
-        {"too long", 1, std::string(260, 'p'), 0, 1},
-        {"closed", 0, "", 1, 1},
+        {"chosen", 1, "/parts/list.txt", 1, HOST_RESPONSE_OK},
+        {"longest that fits", 1, std::string(256, 'p'), 1, HOST_RESPONSE_OK},
+        {"too long", 1, std::string(257, 'p'), 0, HOST_RESPONSE_CANCEL},
+        {"closed", 0, "", 1, HOST_RESPONSE_CANCEL},
     };
     for (const row &r : rows) {
         record.filebox = [&](const sim_filebox *box, char *path, size_t size) {
@@ -609,7 +638,7 @@ TEST_F(UiTest, FileboxCopiesAChosenPathThatFits)
         int code = UF_UI_create_filebox("Specify LOAD file name", "LOAD", "*.txt", "", path, &response);
         EXPECT_EQ(code == 0, r.code_zero == 1) << r.name << ": code " << code;
         EXPECT_EQ(response, r.response) << r.name;
-        if (r.response == 2) {
+        if (r.response == HOST_RESPONSE_OK) {
             EXPECT_EQ(std::string(path), r.path) << r.name;
         } else {
             EXPECT_EQ(path[0], '#') << r.name << ": nothing copied";
