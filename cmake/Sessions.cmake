@@ -7,7 +7,8 @@
 #   #! args WORD...    more simhost arguments (paths from the script's folder)
 #   #! transcript RE   the transcript has a line matching RE (any number)
 #   #! no-transcript RE  no line of the transcript matches RE
-#   #! make-file NAME COUNT TEXT  the session's folder gets NAME, TEXT repeated COUNT times
+#   #! make-file NAME COUNT TEXT  the session's folder gets NAME, TEXT repeated COUNT times (\r, \n: CR, LF)
+#   #! make-fifo NAME  the session's folder gets the FIFO NAME (Linux only)
 #   #! file native|win32 NAME TEXT  after the session NAME holds TEXT (\r, \n: CR, LF) in that build
 #   #! only native|win32 WHY  the session runs in that build alone (skipped elsewhere)
 

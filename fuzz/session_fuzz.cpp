@@ -228,7 +228,7 @@ int answer_filebox(const struct sim_filebox *, char *path, size_t path_size)
     case 4: chosen = fuzz::in_sandbox("no-such-folder/list.txt"); break;
     case 5: chosen = fuzz::sandbox(); break; // a folder
     case 6:
-        // A full disk for saving; reading /dev/full never ends, so loading gets a missing file.
+        // A device for saving, refused as no file; loading gets a missing file.
         chosen = file_entry == 1 ? "/dev/full" : fuzz::in_sandbox("missing.txt");
         break;
     case 7: chosen = fuzz::in_sandbox(std::string(300, 'a')); break; // past the host's path buffer

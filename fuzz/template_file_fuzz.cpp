@@ -1,6 +1,7 @@
 // Template file bytes through the plug-in's load and save, in one run of the
 // dialog: load with Rewrite, load again with Append, save to a new file, load
-// that back, append it to itself. Each list and file must be what the
+// that back, append it to itself; an input of many lines is also repeated
+// past the load limit and loaded. Each list and file must be what the
 // format's rules (docs/template-files.md) make of the bytes, computed here on
 // their own; the host's accounting must hold after the run.
 #include <cstdio>
@@ -13,19 +14,24 @@
 
 namespace {
 
-const size_t ITEM_MAX = 100;
+const size_t ITEM_MAX = 132;
+const size_t LOAD_MAX = 100000;
+// Inputs of at least this many items are also repeated past LOAD_MAX, which
+// keeps the file under 50 copies of the input.
+const size_t REPEAT_FROM = 2048;
+const char CUT_MESSAGE[] = "The file has more than 100000 items:\nonly its first 100000 were loaded.";
 
 const std::string *input = nullptr;
 std::deque<std::string> answers;   // labels, in the order the prompts come
 std::deque<std::string> fileboxes; // paths
-int messages = 0;                  // uc1601 boxes: none is expected
+std::vector<std::string> messages; // uc1601 texts
 
 typedef std::vector<std::string> Items;
 
 // The rules, written as the format states them: one item a line; a CR right
 // before the LF or at the very end of the file is dropped; a last line
-// without a line end counts; long lines become pieces of 100 characters; a
-// NUL ends the text of its piece.
+// without a line end counts; long lines become pieces of 132 characters; a
+// NUL ends the text of its piece. Every byte else, Ctrl-Z included, is text.
 Items items_of(const std::string &bytes)
 {
     Items items;
@@ -47,11 +53,12 @@ Items items_of(const std::string &bytes)
     return items;
 }
 
+// LF ends each item, CR LF one that ends in a CR (so that it keeps it).
 std::string file_of(const Items &items)
 {
     std::string bytes;
     for (const std::string &item : items)
-        bytes += item + "\n";
+        bytes += item + (!item.empty() && item.back() == '\r' ? "\r\n" : "\n");
     return bytes;
 }
 
@@ -87,7 +94,8 @@ void expect_file(const char *step, const std::string &path, const std::string &e
                       "\n  found    " + fuzz::dialog_word(found));
 }
 
-void file_entry(const char *step, int entry, const std::string &path, const char *answer)
+void file_entry(const char *step, int entry, const std::string &path, const char *answer,
+                const char *message = nullptr)
 {
     fileboxes.push_back(path);
     if (answer)
@@ -97,8 +105,17 @@ void file_entry(const char *step, int entry, const std::string &path, const char
         fuzz::finding(std::string(step) + ": the host refused the file menu: " + refused);
     if (!fileboxes.empty() || !answers.empty())
         fuzz::finding(std::string(step) + ": the plug-in did not ask for the file and the answer");
-    if (messages)
-        fuzz::finding(std::string(step) + ": the plug-in showed a message box");
+    std::vector<std::string> expected;
+    if (message)
+        expected.push_back(message);
+    if (messages != expected) {
+        std::string found;
+        for (const std::string &text : messages)
+            found += " " + fuzz::dialog_word(text);
+        fuzz::finding(std::string(step) + ": the message boxes are not what the load should show\n  expected " +
+                      (message ? fuzz::dialog_word(message) : "none") + "\n  found   " + (found.empty() ? " none" : found));
+    }
+    messages.clear();
 }
 
 void run_dialog()
@@ -124,17 +141,30 @@ void run_dialog()
     file_entry("load the saved file", 0, saved, "Rewrite");
     Items back = items_of(written);
     expect_list("load the saved file", back);
-    // Exactly the same list unless an item ends with a CR, which the line
-    // end then takes (items read from a file hold no LF and at most 100).
-    bool exact = true;
-    for (const std::string &item : twice)
-        exact = exact && (item.empty() || item.back() != '\r');
-    if (exact && back != twice)
+    // Items read from a file hold no LF and at most 132 characters: every
+    // one comes back as it was, one ending in a CR too.
+    if (back != twice)
         fuzz::finding("a list saved and loaded back is not the same list\n  saved  " + shown(twice) +
                       "\n  loaded " + shown(back));
 
     file_entry("save, Append", 1, saved, "Append");
     expect_file("save, Append", saved, written + file_of(back));
+
+    if (items.size() >= REPEAT_FROM) {
+        std::string one = *input;
+        if (one.back() != '\n')
+            one += '\n';
+        std::string many;
+        for (size_t copies = LOAD_MAX / items.size() + 1; copies > 0; --copies)
+            many += one;
+        Items all = items_of(many);
+        bool cut = all.size() > LOAD_MAX;
+        if (cut)
+            all.resize(LOAD_MAX);
+        fuzz::write_file(loaded, many);
+        file_entry("load past the limit", 0, loaded, "Rewrite", cut ? CUT_MESSAGE : nullptr);
+        expect_list("load past the limit", all);
+    }
 
     char refused[256];
     sim_dialog_action(SIM_CANCEL, 0, nullptr, refused, sizeof refused);
@@ -164,9 +194,9 @@ int answer_filebox(const struct sim_filebox *, char *path, size_t path_size)
     return 1;
 }
 
-void message_box(const char *)
+void message_box(const char *text)
 {
-    ++messages;
+    messages.push_back(text ? text : "");
 }
 
 } // namespace
@@ -200,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     input = &bytes;
     answers.clear();
     fileboxes.clear();
-    messages = 0;
+    messages.clear();
     std::remove(fuzz::in_sandbox("saved.txt").c_str());
     fuzz::run_plugin_checked();
     input = nullptr;

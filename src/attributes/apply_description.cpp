@@ -27,7 +27,12 @@ int apply_description(int dialog_id)
 {
     int count = 0;
     host_tag *nodes = NULL;
-    UF_UI_ONT_ask_selected_nodes(&count, &nodes);
+    if (UF_UI_ONT_ask_selected_nodes(&count, &nodes) != 0) {
+        if (nodes != NULL)
+            UF_free(nodes);
+        show_message("The selected operations/programs could not be read:\nnothing was written.");
+        return 0;
+    }
     if (count <= 0 || nodes == NULL) {
         if (nodes != NULL)
             UF_free(nodes);
@@ -37,7 +42,14 @@ int apply_description(int dialog_id)
 
     UF_UI_toggle_stoplight(1);
     char value[ATTRIBUTE_TEXT_MAX + 1];
-    size_t length = ask_item_text(dialog_id, WIDE_S_DESC, value, sizeof value);
+    size_t length = 0;
+    // An empty DESC1 in place of a text the host could not give would wipe every node's.
+    if (read_item_text(dialog_id, WIDE_S_DESC, value, sizeof value, &length) != 0) {
+        UF_free(nodes);
+        UF_UI_toggle_stoplight(0);
+        show_message("The description could not be read:\nnothing was written.");
+        return 0;
+    }
     char title[HOST_ATTR_TITLE_SIZE];
     snprintf(title, sizeof title, "%s", description_attribute);
 

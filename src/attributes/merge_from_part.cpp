@@ -8,6 +8,9 @@
 
 // The dialog the visitor inserts into; the host's cycling carries no dialog.
 static int harvest_dialog_id;
+// DESC1 values the cycling found, and those left out for a line break.
+static int harvest_found;
+static int harvest_refused;
 
 int merge_from_part(int dialog_id)
 {
@@ -24,8 +27,18 @@ int merge_from_part(int dialog_id)
     if (setup != 0) // a part without CAM setup has nothing to merge
         UF_SETUP_ask_program_root(setup, &root);
     harvest_dialog_id = dialog_id;
+    harvest_found = 0;
+    harvest_refused = 0;
     if (root != 0)
         UF_NCGROUP_cycle_members(root, visit_group_member, NULL);
+    if (harvest_refused > 0) {
+        char message[200];
+        snprintf(message, sizeof message,
+                 "%d of %d descriptions found on the part hold a line break, but a template is one line:\n"
+                 "they were not added to the list.",
+                 harvest_refused, harvest_found);
+        show_message(message);
+    }
     return 0;
 }
 
@@ -74,8 +87,14 @@ host_logical visit_group_member(host_tag member, void *data)
         title[HOST_ATTR_TITLE_SIZE - 1] = '\0';
         list_attribute(title, &value);
         char *text = (char *)attribute_text(&value);
-        if (value.type == HOST_ATTR_STRING && text != NULL && strcmp(title, description_attribute) == 0)
-            insert_part_description(text);
+        if (value.type == HOST_ATTR_STRING && text != NULL && strcmp(title, description_attribute) == 0) {
+            ++harvest_found;
+            // A template file holds one item a line: a line break would split it.
+            if (strchr(text, '\n') != NULL)
+                ++harvest_refused;
+            else
+                insert_part_description(text);
+        }
         // The host handed the text out for this one reading; the list keeps its own copy.
         if (text != NULL)
             UF_free(text);

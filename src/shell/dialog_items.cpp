@@ -22,17 +22,8 @@ void release_item_record(struct host_item_value *record)
 
 size_t ask_item_text(int dialog_id, const char *item_id, char *out, size_t size)
 {
-    struct host_item_value record;
-    item_record(&record, item_id, HOST_ITEM_VALUE, 0);
-    size_t length = 0;
-    out[0] = '\0';
-    if (UF_STYLER_ask_value(dialog_id, &record) == 0 && record.value.string != NULL) {
-        length = strlen(record.value.string);
-        size_t copied = length < size ? length : size - 1;
-        memcpy(out, record.value.string, copied);
-        out[copied] = '\0';
-    }
-    UF_STYLER_free_value(&record);
+    size_t length;
+    read_item_text(dialog_id, item_id, out, size, &length);
     return length;
 }
 
@@ -70,4 +61,21 @@ void list_select(int dialog_id, struct host_item_value *record, int position, co
     item_record(record, LIST_DESCR, HOST_ITEM_VALUE, position);
     record->value.string = (char *)text;
     UF_STYLER_set_value(dialog_id, record);
+}
+
+int read_item_text(int dialog_id, const char *item_id, char *out, size_t size, size_t *length)
+{
+    struct host_item_value record;
+    item_record(&record, item_id, HOST_ITEM_VALUE, 0);
+    int failed = UF_STYLER_ask_value(dialog_id, &record) != 0 || record.value.string == NULL;
+    *length = 0;
+    out[0] = '\0';
+    if (!failed) {
+        *length = strlen(record.value.string);
+        size_t copied = *length < size ? *length : size - 1;
+        memcpy(out, record.value.string, copied);
+        out[copied] = '\0';
+    }
+    UF_STYLER_free_value(&record);
+    return failed ? -1 : 0;
 }

@@ -23,7 +23,8 @@ int create_dialog(const char *file_name);
 int show_about(void);
 int dispatch_file_option(int dialog_id, struct host_item_value *event);
 
-// Answers of the Rewrite / Append / Cancel prompt.
+// Answers of the Rewrite / Append / Cancel prompt; a prompt the host could
+// not show counts as Cancel.
 enum { MERGE_REWRITE = 1, MERGE_APPEND = 2, MERGE_CANCEL = 3 };
 int ask_merge_choice(const char *title, const char *const *lines, int line_count);
 void show_message(const char *text);
@@ -39,6 +40,9 @@ void release_item_record(struct host_item_value *record);
 // Copies the item's text (code 2) into out, cut to size - 1 bytes; returns the
 // length of the host's whole text, so a caller can tell it was cut.
 size_t ask_item_text(int dialog_id, const char *item_id, char *out, size_t size);
+// The same, for callers that must not go on without the text: 0, or -1 when
+// the host could not report it (out is then empty and *length 0).
+int read_item_text(int dialog_id, const char *item_id, char *out, size_t size, size_t *length);
 void set_item_text(int dialog_id, const char *item_id, const char *text);
 // The list's item count (code 6), with the array given straight back.
 int ask_list_count(int dialog_id);

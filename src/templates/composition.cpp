@@ -25,6 +25,11 @@ int add_template(int dialog_id)
 {
     char text[TEMPLATE_TEXT_MAX + 1];
     ask_item_text(dialog_id, WIDE_S_DESC, text, sizeof text);
+    // A template file holds one item a line: a line break would split it.
+    if (strchr(text, '\n') != NULL) {
+        show_message("The text holds a line break, but a template is one line:\nit was not added to the list.");
+        return 0;
+    }
 
     struct host_item_value record;
     list_insert(dialog_id, &record, 0, text);

@@ -1,6 +1,9 @@
 // Template files: plain text, one list item per line, CR LF or LF.
+#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
+#include <filesystem>
+#include <system_error>
 #include "templates.h"
 #include "../shell/shell.h"
 
@@ -8,8 +11,72 @@ static const char merge_title[] = "Merge List with file..?";
 static const char open_failed[] = "Cannot OPEN or Read File !!!\n break ..";
 static const char write_open_failed[] = "Cannot OPEN or Read File for WRITE|APPEND !!!\n break ..";
 static const char write_failed[] = "Cannot WRITE File !!!\n break ..";
+static const char check_failed[] = "The host could not tell whether the file exists:\nnothing was done.";
+static const char list_unreadable[] = "The list could not be read:\nthe file was not changed.";
+static const char load_cut[] = "The file has more than %d items:\nonly its first %d were loaded.";
 
-enum { FILEBOX_NOT_CONFIRMED = -1, NO_SUCH_FILE = -2, CANNOT_OPEN = -3 };
+enum { FILEBOX_NOT_CONFIRMED = -1, NO_SUCH_FILE = -2, CANNOT_OPEN = -3, LIST_UNREADABLE = -4 };
+
+#if defined(_WIN32)
+// Windows opens a device for these names in any folder and with any
+// extension: "aux.txt" is the serial port, and a save to it stores nothing.
+static const char *const device_names[] = {
+    "CON", "PRN", "AUX", "NUL",
+    "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
+    "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9",
+    NULL,
+};
+
+static const char *file_name_of(const char *path)
+{
+    const char *name = path;
+    for (const char *at = path; *at; ++at)
+        if (*at == '/' || *at == '\\' || *at == ':')
+            name = at + 1;
+    return name;
+}
+
+static int names_device(const char *path)
+{
+    const char *name = file_name_of(path);
+    size_t length = strcspn(name, ".");
+    while (length > 0 && name[length - 1] == ' ')
+        --length;
+    for (const char *const *device = device_names; *device != NULL; ++device) {
+        size_t i = 0;
+        while (i < length && (*device)[i] != '\0' && toupper((unsigned char)name[i]) == (*device)[i])
+            ++i;
+        if (i == length && (*device)[i] == '\0')
+            return 1;
+    }
+    return 0;
+}
+#else
+static const char *file_name_of(const char *path)
+{
+    const char *slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+#endif
+
+// What a path names. Only a regular file is read or written: a FIFO would
+// block the host for ever, and a device such as /dev/zero never ends.
+enum path_kind { PATH_MISSING, PATH_FILE, PATH_OTHER };
+
+static enum path_kind path_kind_of(const char *path)
+{
+#if defined(_WIN32)
+    if (names_device(path))
+        return PATH_OTHER;
+#endif
+    std::error_code error;
+    std::filesystem::file_type type = std::filesystem::status(path, error).type();
+    if (type == std::filesystem::file_type::regular)
+        return PATH_FILE;
+    if (type == std::filesystem::file_type::not_found)
+        return PATH_MISSING;
+    return PATH_OTHER; // a folder, a device, a FIFO, or a path that cannot be examined
+}
 
 static int choose_file(const char *prompt, const char *title, const char *default_name, char *path)
 {
@@ -41,24 +108,34 @@ struct item_reader {
     struct host_item_value *record;
     int position;
     size_t length;
-    char item[TEMPLATE_TEXT_MAX + 1];
+    int count; // items this load put in the list
+    int cut;   // one more item came after LOAD_ITEMS_MAX: reading stops
+    char item[FILE_ITEM_MAX + 1];
 };
 
 static void put_item(struct item_reader *reader)
 {
+    if (reader->count == LOAD_ITEMS_MAX) {
+        reader->cut = 1;
+        return;
+    }
     reader->item[reader->length] = '\0';
     list_insert(reader->dialog_id, reader->record, reader->position++, reader->item);
+    ++reader->count;
     reader->length = 0;
 }
 
 // A full item goes into the list only when more of its line follows, so a
-// line of exactly TEMPLATE_TEXT_MAX characters stays one item.
+// line of exactly FILE_ITEM_MAX characters stays one item.
 static void add_bytes(struct item_reader *reader, const unsigned char *bytes, size_t count)
 {
-    while (count > 0) {
-        if (reader->length == TEMPLATE_TEXT_MAX)
+    while (count > 0 && !reader->cut) {
+        if (reader->length == FILE_ITEM_MAX) {
             put_item(reader);
-        size_t room = TEMPLATE_TEXT_MAX - reader->length;
+            if (reader->cut)
+                return;
+        }
+        size_t room = FILE_ITEM_MAX - reader->length;
         size_t taken = count < room ? count : room;
         memcpy(reader->item + reader->length, bytes, taken);
         reader->length += taken;
@@ -69,10 +146,12 @@ static void add_bytes(struct item_reader *reader, const unsigned char *bytes, si
 
 // Reads items into the list from position on: the bytes already in the
 // block, then the rest of the file, a line at a time. A line of up to
-// TEMPLATE_TEXT_MAX characters (its CR dropped) is one item; a longer one is
-// split into pieces of that length, the rest forming the last piece. Returns
-// 0, or -1 when a read failed.
-static int read_items(struct file_block *block, int dialog_id, struct host_item_value *record, int position)
+// FILE_ITEM_MAX characters (its CR dropped) is one item; a longer one is
+// split into pieces of that length, the rest forming the last piece. At most
+// LOAD_ITEMS_MAX items are taken; *cut says more followed. Returns 0, or -1
+// when a read failed.
+static int read_items(struct file_block *block, int dialog_id, struct host_item_value *record, int position,
+                      int *cut)
 {
     static const unsigned char cr[] = {'\r'};
     struct item_reader reader;
@@ -80,12 +159,14 @@ static int read_items(struct file_block *block, int dialog_id, struct host_item_
     reader.record = record;
     reader.position = position;
     reader.length = 0;
+    reader.count = 0;
+    reader.cut = 0;
     int pending_cr = 0; // a CR that ended a block, held back until we know whether LF follows
     int in_line = 0;    // something of the current line was read
 
     do {
         const unsigned char *at = block->bytes, *end = block->bytes + block->length;
-        while (at < end) {
+        while (at < end && !reader.cut) {
             const unsigned char *lf = (const unsigned char *)memchr(at, '\n', (size_t)(end - at));
             const unsigned char *stop = lf ? lf : end;
             if (pending_cr && stop > at)
@@ -103,11 +184,12 @@ static int read_items(struct file_block *block, int dialog_id, struct host_item_
             in_line = 0;
             at = lf + 1;
         }
-    } while (read_block(block) > 0);
-    if (ferror(block->file))
+    } while (!reader.cut && read_block(block) > 0);
+    if (!reader.cut && ferror(block->file))
         return -1;
-    if (in_line) // a last line without a line end; a lone CR before the end is its line end
+    if (in_line && !reader.cut) // a last line without a line end; a lone CR before the end is its line end
         put_item(&reader);
+    *cut = reader.cut;
     return 0;
 }
 
@@ -118,7 +200,10 @@ int load_template_file(int dialog_id)
         return FILEBOX_NOT_CONFIRMED;
 
     int status = 1;
-    UF_CFI_ask_file_exist(path, &status);
+    if (UF_CFI_ask_file_exist(path, &status) != 0) {
+        show_message(check_failed);
+        return NO_SUCH_FILE;
+    }
     if (status != 0) {
         show_message("File not exists !!!\n break ..");
         return NO_SUCH_FILE;
@@ -129,7 +214,9 @@ int load_template_file(int dialog_id)
     if (answer == MERGE_CANCEL)
         return 0;
 
-    FILE *file = fopen(path, "r");
+    // Binary, so that both builds read the same items from the same bytes: a
+    // Windows text-mode stream ends at a Ctrl-Z and takes CR CR LF for CR LF.
+    FILE *file = path_kind_of(path) == PATH_FILE ? fopen(path, "rb") : NULL;
     if (file == NULL) {
         show_message(open_failed);
         return CANNOT_OPEN;
@@ -147,47 +234,116 @@ int load_template_file(int dialog_id)
 
     struct host_item_value record;
     item_record(&record, LIST_DESCR, HOST_ITEM_LIST_INSERT, 0);
-    int failed = read_items(&block, dialog_id, &record, ask_list_count(dialog_id));
+    int cut = 0;
+    int failed = read_items(&block, dialog_id, &record, ask_list_count(dialog_id), &cut);
     fclose(file);
     release_item_record(&record);
     if (failed) {
         show_message(open_failed);
         return CANNOT_OPEN;
     }
+    if (cut) {
+        char message[120];
+        snprintf(message, sizeof message, load_cut, LOAD_ITEMS_MAX, LOAD_ITEMS_MAX);
+        show_message(message);
+    }
     return 0;
 }
 
+// A free name beside the file, for writing it anew: "~" before the file's
+// name, or "~1~" ... "~9~" when that is taken, cut to a path the host holds.
+static int temporary_path(const char *path, char *temporary)
+{
+    int folder = (int)(file_name_of(path) - path);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        char mark[4] = "~";
+        if (attempt > 0)
+            snprintf(mark, sizeof mark, "~%d~", attempt);
+        if (snprintf(temporary, HOST_PATH_SIZE, "%.*s%s%s", folder, path, mark, path + folder) < 0)
+            return 0;
+        if (strcmp(temporary, path) != 0 && path_kind_of(temporary) == PATH_MISSING)
+            return 1;
+    }
+    return 0;
+}
+
+// An item and its line end: CR LF on Windows, LF elsewhere. An item that
+// ends in a CR gets CR LF everywhere, since the reader takes one CR before
+// the LF as part of the line end; so every item without a LF comes back.
+static int write_item(FILE *file, const char *text)
+{
+    size_t length = strlen(text);
+#if defined(_WIN32)
+    const char *line_end = "\r\n";
+#else
+    const char *line_end = length > 0 && text[length - 1] == '\r' ? "\r\n" : "\n";
+#endif
+    return fwrite(text, 1, length, file) == length && fputs(line_end, file) >= 0;
+}
+
+// Rewrite and a new file go through a temporary file beside the target,
+// which takes the target's place only once it is whole: a full disk or a
+// lost share leaves the old file as it was. Append adds to the file itself.
 int save_template_file(int dialog_id)
 {
     char path[HOST_PATH_SIZE];
     if (!choose_file("Specify Output file name", " Output Specification", "1.txt", path))
         return FILEBOX_NOT_CONFIRMED;
 
-    const char *mode = "w";
+    int append = 0;
     int status = 1;
-    UF_CFI_ask_file_exist(path, &status);
-    if (status == 0) {
+    if (UF_CFI_ask_file_exist(path, &status) != 0) {
+        show_message(check_failed);
+        return 0;
+    }
+    // Asked also when only the file system sees the file: never overwrite unasked.
+    enum path_kind kind = path_kind_of(path);
+    if (status == 0 || kind == PATH_FILE) {
         static const char *const lines[] = {"FILE - exists ?", "", "", NULL};
         int answer = ask_merge_choice(merge_title, lines, 1);
         if (answer == MERGE_CANCEL)
             return 0;
-        if (answer == MERGE_APPEND)
-            mode = "a";
+        append = answer == MERGE_APPEND;
     }
 
-    FILE *file = fopen(path, mode);
+    if (kind == PATH_OTHER) {
+        show_message(write_open_failed);
+        return CANNOT_OPEN;
+    }
+    // The list first: a list that cannot be read must not cost the file.
+    struct host_item_value record;
+    item_record(&record, LIST_DESCR, HOST_ITEM_LIST_ALL, 0);
+    if (UF_STYLER_ask_value(dialog_id, &record) != 0 || (record.count > 0 && record.value.strings == NULL)) {
+        release_item_record(&record);
+        show_message(list_unreadable);
+        return LIST_UNREADABLE;
+    }
+
+    char temporary[HOST_PATH_SIZE];
+    FILE *file = NULL;
+    if (append) {
+        file = fopen(path, "ab");
+    } else if (temporary_path(path, temporary)) {
+        // A file the user may not write stays refused, as writing it in place would be.
+        FILE *probe = kind == PATH_FILE ? fopen(path, "ab") : NULL;
+        if (kind == PATH_MISSING || probe != NULL)
+            file = fopen(temporary, "wb");
+        if (probe != NULL)
+            fclose(probe);
+    }
     if (file == NULL) {
+        if (record.value.strings != NULL)
+            UF_free_string_array(record.count, record.value.strings);
+        release_item_record(&record);
         show_message(write_open_failed);
         return CANNOT_OPEN;
     }
 
-    struct host_item_value record;
-    item_record(&record, LIST_DESCR, HOST_ITEM_LIST_ALL, 0);
     int failed = 0;
-    if (UF_STYLER_ask_value(dialog_id, &record) == 0 && record.value.strings != NULL) {
+    if (record.value.strings != NULL) {
         for (int i = 0; i < record.count && !failed; ++i) {
             const char *text = record.value.strings[i];
-            failed = fputs(text ? text : "", file) < 0 || putc('\n', file) == EOF;
+            failed = !write_item(file, text ? text : "");
         }
         UF_free_string_array(record.count, record.value.strings);
     }
@@ -197,6 +353,17 @@ int save_template_file(int dialog_id)
     if (fclose(file) != 0)
         failed = 1;
     release_item_record(&record);
+    if (!append) {
+        std::error_code kept, error;
+        if (!failed && kind == PATH_FILE) // the new file keeps the old one's permissions
+            std::filesystem::permissions(temporary, std::filesystem::status(path, kept).permissions(), kept);
+        // Replaces an existing file on Windows too, which C's rename does not.
+        if (!failed)
+            std::filesystem::rename(temporary, path, error);
+        if (failed || error)
+            remove(temporary);
+        failed = failed || error;
+    }
     if (failed) {
         show_message(write_failed);
         return CANNOT_OPEN;
