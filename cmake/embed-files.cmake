@@ -1,15 +1,24 @@
 # Writes OUTPUT, a C++ source holding each of FILES (a ;-list of
-# path=type=source triples) as a byte array in serve::page_files, closed by a
+# URL-path|source pairs; the type follows the source's extension) as a byte array in serve::page_files, closed by a
 # row whose path is null. Run as cmake -P at build time, so the page needs no
 # build step of its own and is always the one beside the sources.
 set(out "// Generated from simhost/driver/serve/page by cmake/embed-files.cmake.\n#include <cstddef>\n\nnamespace serve {\nstruct PageFile {\n    const char *path;\n    const char *type;\n    const unsigned char *data;\n    size_t size;\n};\n\n")
 set(rows "")
 set(n 0)
 foreach(entry ${FILES})
-  string(REPLACE "=" ";" parts "${entry}")
+  string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 path)
-  list(GET parts 1 type)
-  list(GET parts 2 source)
+  list(GET parts 1 source)
+  get_filename_component(extension "${source}" LAST_EXT)
+  if(extension STREQUAL ".html")
+    set(type "text/html; charset=utf-8")
+  elseif(extension STREQUAL ".js")
+    set(type "text/javascript; charset=utf-8")
+  elseif(extension STREQUAL ".css")
+    set(type "text/css; charset=utf-8")
+  else()
+    message(FATAL_ERROR "${source}: no content type for ${extension}")
+  endif()
   file(READ "${source}" hex HEX)
   string(LENGTH "${hex}" length)
   math(EXPR size "${length} / 2")
