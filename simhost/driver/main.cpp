@@ -14,6 +14,9 @@
 #include "recorder.h"
 #include "script_front.h"
 #include "session.h"
+#if defined(SIMHOST_SERVE)
+#  include "serve/serve_session.h"
+#endif
 #include "sim_control.h"
 #include "terminal_front.h"
 
@@ -63,8 +66,9 @@ int main(int argc, char **argv)
                  "its dialog from a session script (SCRIPT, or '-' for standard input), or from a person\n"
                  "typing the same commands (-i; type help for the list).",
                  "simhost"};
-    std::string script, plugin, part, dialog, save_part, record;
-    bool interactive = false, quiet = false;
+    std::string script, plugin, part, dialog, save_part, record, files;
+    bool interactive = false, quiet = false, serve = false;
+    int port = 0;
     app.add_option("SCRIPT", script, "session script; '-' reads standard input")->type_name("FILE");
     app.add_option("--plugin", plugin,
                    "the plug-in library (default: velmora beside simhost; a bare name such as 'rogue' is a "
@@ -77,8 +81,13 @@ int main(int argc, char **argv)
     app.add_flag("-i,--interactive", interactive,
                  "a person types the commands and answers the plug-in's questions (the default with no SCRIPT "
                  "when standard input is a terminal)");
+    app.add_flag("--serve", serve, "a person uses the plug-in in a web browser: simhost prints the address to open");
+    app.add_option("--port", port, "with --serve: the port on 127.0.0.1 (default 0: a free one)")->type_name("N");
+    app.add_option("--files", files, "with --serve: the folder the file box browses (default: the current one)")
+        ->type_name("DIR");
     app.add_option("--record", record,
-                   "write what the person does in an interactive session as a session script that replays it")
+                   "write what the person does in an interactive or browser session as a session script that "
+                   "replays it")
         ->type_name("FILE");
     app.add_flag("-q,--quiet", quiet, "print only failed checks, errors and the closing line");
     app.footer("Exit status: 0 when every check held, 1 when a check failed, 2 when the command line, the\n"
@@ -101,11 +110,23 @@ int main(int argc, char **argv)
 
     if (interactive && !script.empty())
         return command_line_error("-i takes the commands from the terminal: give -i or a script, not both");
-    bool live = interactive || (script.empty() && stdin_is_terminal());
+#if !defined(SIMHOST_SERVE)
+    if (serve)
+        return command_line_error("--serve: this simhost is built without browser sessions (the HTTP library "
+                                  "has no Windows build here); use the Linux simhost");
+#endif
+    if (serve && (interactive || !script.empty()))
+        return command_line_error("--serve takes the session from the browser: give --serve, -i or a script, "
+                                  "not two of them");
+    if (!serve && (port != 0 || !files.empty()))
+        return command_line_error("--port and --files are for browser sessions (--serve)");
+    if (port < 0 || port > 65535)
+        return command_line_error("--port: a port is 0 to 65535");
+    bool live = serve || interactive || (script.empty() && stdin_is_terminal());
     if (live && quiet)
         return command_line_error("--quiet is for scripts: an interactive session shows what a person needs to see");
     if (!record.empty() && !live)
-        return command_line_error("--record records an interactive session (-i), not a script");
+        return command_line_error("--record records an interactive or browser session (-i, --serve), not a script");
 
     SessionOptions options;
     options.quiet = quiet;
@@ -130,7 +151,8 @@ int main(int argc, char **argv)
             return EXIT_BAD_INPUT;
         if (!recorder.open(path, problem))
             return command_line_error("--record: " + problem);
-        recorder.head("# A session recorded by simhost -i. Replay it: simhost " + path_for_display(path));
+        recorder.head(std::string("# A session recorded by simhost ") + (serve ? "--serve" : "-i") +
+                      ". Replay it: simhost " + path_for_display(path));
         if (!plugin.empty())
             recorder.head("#! args --plugin " + script_word(options.plugin));
         if (!options.part.empty())
@@ -161,8 +183,26 @@ int main(int argc, char **argv)
     if (!out)
         return command_line_error("the host cannot capture the plug-in's standard output");
 
+#if defined(SIMHOST_SERVE)
+    if (serve) {
+        ServeOptions serving;
+        serving.port = port;
+        if (files.empty())
+            serving.files = current_folder();
+        else if (!argument_path(files, "--files", serving.files))
+            return EXIT_BAD_INPUT;
+        serving.part = options.part.empty() ? "the built-in sample part" : path_for_display(options.part);
+        std::string problem;
+        if (!serve_bind(serving, out, problem))
+            return command_line_error(problem);
+    }
+#endif
+
     Session session(options, out);
-    if (live)
+    if (serve)
+        session.transcript().heading("simhost " SIMHOST_VERSION ": a browser session. Quit on the page, or "
+                                     "Ctrl-C here, ends it.");
+    else if (live)
         session.transcript().heading("simhost " SIMHOST_VERSION ": an interactive session. help lists the commands, "
                                      "run starts the plug-in, quit ends.");
     else
@@ -172,6 +212,15 @@ int main(int argc, char **argv)
     sim_dialog_file_set(dialog_file.c_str());
     session.prepare();
     int status = 0;
+#if defined(SIMHOST_SERVE)
+    if (serve) {
+        if (!record.empty())
+            session.set_recorder(&recorder);
+        status = serve_run(session);
+        std::fflush(out);
+        return status;
+    }
+#endif
     if (live) {
         Terminal terminal(out, Session::command_names());
         TerminalFrontEnd front_end(terminal);

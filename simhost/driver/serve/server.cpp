@@ -64,6 +64,8 @@ bool Server::bind(int port, std::string &problem)
     httplib::Server &http = impl_->http;
     http.set_payload_max_length(BODY_LIMIT);
     http.set_read_timeout(10, 0);
+    // A kept-alive connection must not hold the end of the session up.
+    http.set_keep_alive_timeout(1);
     http.set_write_timeout(10, 0);
     http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
         common_headers(res);
