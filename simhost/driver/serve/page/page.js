@@ -298,7 +298,7 @@ function listKey(e, box) {
   if (!state || !state.dialog || !state.dialog.list) return;
   const count = state.dialog.list.count;
   if (!count) return;
-  let cursor = list.cursor < 0 ? 0 : list.cursor;
+  let cursor = list.cursor;
   const page = Math.max(1, Math.floor(box.clientHeight / ROW) - 1);
   const moves = { ArrowDown: 1, ArrowUp: -1, PageDown: page, PageUp: -page };
   if (e.key in moves) cursor = Math.min(count - 1, Math.max(0, cursor + moves[e.key]));
