@@ -117,13 +117,20 @@ function showNavigator(rows) {
       "data-desc": row.desc === null || row.desc === undefined ? null : row.desc,
       "aria-level": row.depth + 1,
     },
-      el("td", { style: "padding-left:" + (6 + row.depth * 16) + "px" },
+      indented(el("td", {},
         el("span", { class: "node-icon " + (row.group ? "group" : "operation"), "aria-hidden": "true" }), row.name),
+        row.depth),
       el("td", { class: "desc", title: row.desc || "" }, row.desc || ""));
     tr.addEventListener("click", (event) => clickNode(event, row.name));
     return tr;
   });
   body.replaceChildren(...fresh);
+}
+
+// Set through the style object: the page's policy refuses style attributes.
+function indented(cell, depth) {
+  cell.style.paddingLeft = 6 + depth * 18 + "px";
+  return cell;
 }
 
 function clickNode(event, name) {
