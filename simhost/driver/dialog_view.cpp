@@ -5,17 +5,32 @@
 #include "session_text.h"
 #include "sim_control.h"
 
+const std::shared_ptr<const std::vector<std::string>> &ListItems::no_items()
+{
+    static const std::shared_ptr<const std::vector<std::string>> none = std::make_shared<std::vector<std::string>>();
+    return none;
+}
+
 DialogView dialog_view()
 {
     DialogView v;
     v.open = sim_dialog_is_open() != 0;
     if (!v.open)
         return v;
-    int count = sim_list_count();
-    for (int i = 0; i < count; ++i) {
-        const char *item = sim_list_item(i);
-        v.items.push_back(item ? item : "");
+    // Read again only when the host's list has changed since the last view.
+    static std::shared_ptr<const std::vector<std::string>> last;
+    static unsigned long last_version = 0;
+    if (!last || last_version != sim_list_version()) {
+        auto items = std::make_shared<std::vector<std::string>>();
+        int count = sim_list_count();
+        for (int i = 0; i < count; ++i) {
+            const char *item = sim_list_item(i);
+            items->push_back(item ? item : "");
+        }
+        last = items;
+        last_version = sim_list_version();
     }
+    v.items = ListItems(last);
     v.selected = sim_list_selected();
     const char *text = sim_text();
     v.text = text ? text : "";

@@ -177,6 +177,8 @@ SIMUI_API const char *sim_dialog_title(void);
 SIMUI_API int sim_list_count(void);
 SIMUI_API const char *sim_list_item(int index);
 SIMUI_API int sim_list_selected(void); // -1 none
+// Changes whenever the list's items change (not its selection).
+SIMUI_API unsigned long sim_list_version(void);
 SIMUI_API const char *sim_list_label(void);
 SIMUI_API const char *sim_text(void);
 SIMUI_API const char *sim_text_label(void);

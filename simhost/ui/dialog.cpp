@@ -49,6 +49,9 @@ struct dialog_state {
     dialog_layout layout;
     // A deque: a merge puts every value at the top, N insertions in front.
     std::deque<std::string> items;
+    // Counts changes of items, so a viewer can tell its copy is stale
+    // without comparing the whole list.
+    unsigned long items_version = 0;
     int selected = -1;
     std::string text;
     std::vector<callback_row> callbacks;
@@ -278,6 +281,11 @@ SIMUI_API const char *sim_list_item(int index)
     return items[index].c_str();
 }
 
+SIMUI_API unsigned long sim_list_version(void)
+{
+    return dialog().items_version;
+}
+
 SIMUI_API int sim_list_selected(void)
 {
     return dialog().selected;
@@ -453,6 +461,7 @@ HOSTUI_API int UF_STYLER_create_dialog(const char *file_name, const struct host_
 
     d.layout = layout;
     d.items.assign(layout.items.begin(), layout.items.end());
+    ++d.items_version;
     d.selected = -1;
     d.text.clear();
     d.callbacks = rows;
@@ -558,6 +567,7 @@ HOSTUI_API int UF_STYLER_set_value(int dialog_id, struct host_item_value *value)
                                item + ": cannot insert at sub-item " + std::to_string(index) + ", the list holds " +
                                    items_text(count) + " (0 to " + std::to_string(count) + " allowed)");
         d.items.insert(d.items.begin() + index, value->value.string);
+        ++d.items_version;
         if (d.selected >= index)
             ++d.selected;
         return 0;
@@ -567,6 +577,7 @@ HOSTUI_API int UF_STYLER_set_value(int dialog_id, struct host_item_value *value)
                                item + ": attribute code 14 removes every item with sub-item -1, not " +
                                    std::to_string(index));
         d.items.clear();
+        ++d.items_version;
         d.selected = -1;
         return 0;
     case HOST_ITEM_LIST_ALL:

@@ -1,0 +1,298 @@
+// The plug-in used in a browser as a CAM engineer uses it in the host, on
+// the built-in sample part and the plug-in's own dialog.
+const { test, expect } = require("@playwright/test");
+const fs = require("fs");
+const path = require("path");
+const { serve, replay } = require("./session");
+
+const list = (page) => page.locator('[data-item="LIST_DESCR"]');
+const row = (page, n) => page.locator(`[data-item="LIST_DESCR"] [data-index="${n}"]`);
+// The list draws the rows in view only: scroll row n into it first.
+async function shown(page, n) {
+  await list(page).evaluate((el, top) => { el.scrollTop = top; }, (n - 1) * 22);
+  return row(page, n);
+}
+const field = (page) => page.locator('[data-item="WIDE_S_DESC"]');
+const node = (page, name) => page.locator(`[data-node="${name}"]`);
+const box = (page) => page.locator("[data-box]");
+
+let served;
+test.afterEach(async () => {
+  if (served) await served.stop();
+  served = null;
+});
+
+async function open(page, args, files) {
+  served = await serve(args, files);
+  await page.goto(served.url);
+  await expect(node(page, "NC_PROGRAM")).toBeVisible();
+}
+
+async function run(page) {
+  await page.locator("[data-run]").click();
+  await expect(page.locator("[data-dialog]")).toBeVisible();
+  await expect(page.locator("[data-run]")).toBeDisabled();
+}
+
+async function fileMenu(page, entry) {
+  await page.locator('[data-item="BLO_FILE"] .menu-title').click();
+  await page.locator(`[data-item="BLO_FILE"] [data-entry="${entry}"]`).click();
+}
+
+test("compose from two phrases, apply to two operations, see DESC1 in the navigator", async ({ page }) => {
+  await open(page);
+  await node(page, "ROUGH_POCKET").click();
+  await node(page, "FINISH_POCKET_WALLS").click({ modifiers: ["Control"] });
+  await expect(node(page, "ROUGH_POCKET")).toHaveAttribute("aria-selected", "true");
+  await expect(node(page, "FINISH_POCKET_WALLS")).toHaveAttribute("aria-selected", "true");
+  await expect(node(page, "FINISH_POCKET_WALLS")).not.toHaveAttribute("data-desc", /./);
+  await run(page);
+  await expect(page.locator("[data-dialog]")).toContainText("Описание операции");
+  await expect(row(page, 1)).toHaveText(/ЧЕРНОВАЯ ОБРАБОТКА/);
+  await row(page, 1).dblclick();
+  await expect(field(page)).toHaveValue(" ЧЕРНОВАЯ ОБРАБОТКА");
+  await row(page, 6).dblclick();
+  await expect(field(page)).toHaveValue(" ЧЕРНОВАЯ ОБРАБОТКА ВЫБОРКА КАРМАНА");
+  await expect(row(page, 6)).toHaveAttribute("aria-selected", "true");
+  await page.locator('[data-button="apply"]').click();
+  for (const name of ["ROUGH_POCKET", "FINISH_POCKET_WALLS"])
+    await expect(node(page, name)).toHaveAttribute("data-desc", " ЧЕРНОВАЯ ОБРАБОТКА ВЫБОРКА КАРМАНА");
+  await expect(node(page, "FACE_MILL_TOP")).toHaveAttribute("data-desc", "ФРЕЗЕРОВАНИЕ ТОРЦА ФРЕЗА D63");
+  await expect(page.locator("[data-status]")).toHaveText("ADD PARAM (2)(DESC1)= ЧЕРНОВАЯ ОБРАБОТКА ВЫБОРКА КАРМАНА");
+  await page.locator('[data-button="ok"]').click();
+  await expect(page.locator("[data-dialog]")).toHaveCount(0);
+  await expect(page.locator("[data-balance]")).toHaveText(/host memory: \d+ handed out, \d+ given back; contexts balanced/);
+  await expect(page.locator("[data-run]")).toBeEnabled();
+  expect(await served.stop()).toBe(0);
+  expect(served.out).toMatch(/\n1 passed, 0 failed\n$/);
+});
+
+test("Shift-click selects a range, Ctrl-click takes one out", async ({ page }) => {
+  await open(page);
+  await node(page, "FACE_MILL_TOP").click();
+  await node(page, "FINISH_POCKET_WALLS").click({ modifiers: ["Shift"] });
+  for (const name of ["FACE_MILL_TOP", "ROUGH_POCKET", "FINISH_POCKET_FLOOR", "FINISH_POCKET_WALLS"])
+    await expect(node(page, name)).toHaveAttribute("aria-selected", "true");
+  await node(page, "ROUGH_POCKET").click({ modifiers: ["Control"] });
+  await expect(node(page, "ROUGH_POCKET")).toHaveAttribute("aria-selected", "false");
+  await expect(node(page, "ROUGH_CONTOUR")).toHaveAttribute("aria-selected", "false");
+  await expect(node(page, "FINISH_POCKET_WALLS")).toHaveAttribute("aria-selected", "true");
+});
+
+test("a node the host refuses: the plug-in's message comes as a modal box", async ({ page }) => {
+  await open(page);
+  await node(page, "ROUGH_POCKET").click();
+  await node(page, "FINISH_CONTOUR").click({ modifiers: ["Control"] });
+  await run(page);
+  await field(page).fill("ЧИСТОВАЯ");
+  // A scene line, as a script writes it: the next attribute write fails.
+  await page.locator("[data-command]").fill("fail UF_ATTR_assign");
+  await page.locator("[data-command]").press("Enter");
+  await page.locator('[data-button="apply"]').click();
+  await expect(page.locator('[data-box="message"]')).toBeVisible();
+  await expect(page.locator("[data-box] [data-line]").nth(1)).toHaveText(
+    "1 of 2 selected nodes refused the attribute DESC1:\nthey keep their old value.");
+  await page.locator('[data-box] [data-answer="OK"]').click();
+  await expect(box(page)).toHaveCount(0);
+  await expect(node(page, "ROUGH_POCKET")).toHaveAttribute("data-desc", "ЧЕРНОВАЯ ОБРАБОТКА КАРМАНА Z-12.0");
+  await expect(node(page, "FINISH_CONTOUR")).toHaveAttribute("data-desc", "ЧИСТОВАЯ");
+});
+
+test("save and load the phrase list through the file box; the merge prompt answered Rewrite", async ({ page }) => {
+  await open(page);
+  await run(page);
+  await field(page).fill("СВОЯ ФРАЗА");
+  await page.locator('[data-item="ACTION_ADD_TEMPLATE"]').click();
+  await expect(row(page, 1)).toHaveText(/СВОЯ ФРАЗА/);
+  await fileMenu(page, 1);
+  await expect(page.locator('[data-box="filebox"]')).toBeVisible();
+  await page.locator("[data-box] input[data-path]").fill("phrases.txt");
+  await page.locator("[data-box] input[data-path]").press("Enter");
+  await expect(box(page)).toHaveCount(0);
+  expect(fs.readFileSync(path.join(served.folder, "phrases.txt")).length).toBeGreaterThan(0);
+
+  await fileMenu(page, 2); // clear the list
+  await expect(row(page, 1)).toHaveCount(0);
+  await fileMenu(page, 0);
+  await expect(page.locator('[data-box="filebox"]')).toBeVisible();
+  await page.locator('[data-box] [data-file="phrases.txt"]').click();
+  await expect(page.locator("[data-box] input[data-path]")).toHaveValue("phrases.txt");
+  await page.locator('[data-box] [data-answer="ok"]').click();
+  await expect(page.locator('[data-box="message"]')).toBeVisible();
+  await expect(page.locator('[data-box] [data-answer="Rewrite"]')).toBeVisible();
+  await page.locator('[data-box] [data-answer="Rewrite"]').click();
+  await expect(box(page)).toHaveCount(0);
+  await expect(row(page, 1)).toHaveText(/СВОЯ ФРАЗА/);
+  await expect(await shown(page, 23)).toHaveText(/DRILL/);
+});
+
+test("the file box stays inside its folder and says so", async ({ page }) => {
+  await open(page);
+  await run(page);
+  await fileMenu(page, 1);
+  const path_ = page.locator("[data-box] input[data-path]");
+  for (const outside of ["/etc/passwd", "../escape.txt"]) {
+    await path_.fill(outside);
+    await page.locator('[data-box] [data-answer="ok"]').click();
+    await expect(page.locator("[data-box] [data-problem]")).toContainText("is outside");
+    await expect(page.locator('[data-box="filebox"]')).toBeVisible();
+  }
+  await page.keyboard.press("Escape");
+  await expect(box(page)).toHaveCount(0);
+  expect(fs.existsSync(path.join(path.dirname(served.folder), "escape.txt"))).toBe(false);
+});
+
+test("Escape closes a box as its Cancel does", async ({ page }) => {
+  await open(page);
+  await run(page);
+  await fileMenu(page, 0);
+  await expect(page.locator('[data-box="filebox"]')).toBeVisible();
+  await page.keyboard.press("Escape");
+  await expect(box(page)).toHaveCount(0);
+  await expect(page.locator("[data-dialog]")).toBeVisible();
+  // The merge prompt of the part's descriptions: Escape is its Cancel.
+  await fileMenu(page, 4);
+  await expect(page.locator('[data-box] [data-answer="Cancel"]')).toBeVisible();
+  await page.keyboard.press("Escape");
+  await expect(box(page)).toHaveCount(0);
+  await expect(await shown(page, 22)).toHaveText(/DRILL/);
+  await expect(row(page, 23)).toHaveCount(0);
+  // No box asking: Escape is the dialog's Cancel.
+  await page.keyboard.press("Escape");
+  await expect(page.locator("[data-dialog]")).toHaveCount(0);
+  expect(await served.stop()).toBe(0);
+  expect(served.out).toContain("closed without a choice");
+  expect(served.out).toContain("answered Cancel");
+});
+
+test("keyboard: Enter in the text field, Enter on a list row", async ({ page }) => {
+  await open(page);
+  await run(page);
+  await list(page).focus();
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("Enter");
+  await expect(field(page)).toHaveValue(" ПОЛУЧИСТОВАЯ");
+  await field(page).fill("НОВАЯ");
+  await field(page).press("Enter");
+  expect(await served.stop()).toBe(0);
+  expect(served.out).toMatch(/\| type НОВАЯ\n/);
+  expect(served.out).toMatch(/\| enter\n/);
+});
+
+test("a text outside code page 1251 is refused with the scripts' message", async ({ page }) => {
+  await open(page);
+  await run(page);
+  await field(page).fill("Деталь ä");
+  await field(page).press("Enter");
+  await expect(page.locator("[data-error]")).toContainText("'ä' (U+00E4) is not in code page 1251");
+  await expect(page.locator("[data-dialog]")).toBeVisible();
+});
+
+test("requests without the token, or to another Host, get 403 and change nothing", async ({ page, request }) => {
+  await open(page);
+  const base = `http://127.0.0.1:${served.port}`;
+  const select = { actions: [{ do: "select", names: ["ROUGH_POCKET"] }] };
+  const refused = [
+    await request.get(base + "/api/state"),
+    await request.get(base + "/?token=wrong"),
+    await request.post(base + "/api/act", { data: select }),
+    await request.post(base + "/api/act", { data: select, headers: { "X-Simhost-Token": "x" + served.token.slice(1) } }),
+    await request.post(base + "/api/act", { data: select, headers: { "X-Simhost-Token": served.token, Host: "evil.example:" + served.port } }),
+    await request.post(base + "/api/quit", { data: {}, headers: { Cookie: "simhost_token_" + served.port + "=nope" } }),
+  ];
+  for (const r of refused) expect(r.status()).toBe(403);
+  const big = await request.post(base + "/api/act", { data: "x".repeat(70 * 1024),
+    headers: { "X-Simhost-Token": served.token, "Content-Type": "application/json" } });
+  expect(big.status()).toBe(413);
+  const hostile = await request.post(base + "/api/act", { data: '{"actions":[{"do":"pick","item":1e99}]}',
+    headers: { "X-Simhost-Token": served.token, "Content-Type": "application/json" } });
+  expect(hostile.status()).toBe(400);
+  expect(await hostile.text()).not.toMatch(/at .*\(|Traceback|terminate/);
+  const state = await (await request.get(base + "/api/state", { headers: { "X-Simhost-Token": served.token } })).json();
+  expect(state.selection).toEqual([]);
+  await expect(node(page, "ROUGH_POCKET")).toHaveAttribute("aria-selected", "false");
+  expect(served.child.exitCode).toBe(null);
+});
+
+test("a recorded browser session replays with 0 failed and leaves the same part", async ({ page }) => {
+  await open(page, ["--record", "session.sim"]);
+  await node(page, "ROUGH_CONTOUR").click();
+  await node(page, "FINISH_CONTOUR").click({ modifiers: ["Control"] });
+  await run(page);
+  await row(page, 3).dblclick();
+  await row(page, 14).dblclick();
+  await page.locator('[data-button="apply"]').click();
+  await expect(node(page, "FINISH_CONTOUR")).toHaveAttribute("data-desc", " ЧИСТОВАЯ ФРЕЗА D10 R2");
+  await fileMenu(page, 1);
+  await page.locator("[data-box] input[data-path]").fill("kept.txt");
+  await page.locator('[data-box] [data-answer="ok"]').click();
+  await expect(box(page)).toHaveCount(0);
+  await fileMenu(page, 4);
+  await page.locator('[data-box] [data-answer="Append"]').click();
+  await expect(box(page)).toHaveCount(0);
+  await page.locator('[data-button="ok"]').click();
+  await expect(page.locator("[data-dialog]")).toHaveCount(0);
+  const shown = {};
+  for (const r of await page.locator("[data-node]").all())
+    shown[await r.getAttribute("data-node")] = await r.getAttribute("data-desc");
+  await page.locator("[data-quit]").click();
+  await expect(page.locator("[data-ended]")).toBeVisible();
+  expect(await served.exited).toBe(0);
+
+  const script = path.join(served.folder, "session.sim");
+  fs.rmSync(path.join(served.folder, "kept.txt"));
+  const again = replay(script, ["--save-part", "replayed.json"]);
+  expect(again.err).toBe("");
+  expect(again.out).toMatch(/\n\d+ passed, 0 failed\n$/);
+  expect(again.status).toBe(0);
+  const part = JSON.parse(fs.readFileSync(path.join(served.folder, "replayed.json"), "utf8"));
+  const replayed = {};
+  const walk = (o) => {
+    const d = (o.attributes || []).find((a) => a.title === "DESC1" && "string" in a);
+    replayed[o.name] = d ? d.string : null;
+    (o.members || []).forEach(walk);
+  };
+  walk(part.program_root);
+  expect(replayed).toEqual(shown);
+});
+
+test("a list of 100,000 phrases: the page holds the visible rows only", async ({ page }) => {
+  served = null;
+  const dialog = ['dialog "Описание операции"', 'menu BLO_FILE "Загрузить список..." "Сохранить список..."',
+    'list LIST_DESCR "Шаблоны"'];
+  for (let i = 1; i <= 100000; i++) dialog.push(`item "ФРАЗА ${i}"`);
+  dialog.push('text WIDE_S_DESC "Описание"', 'button ACTION_ADD_TEMPLATE "В список"', 'button ACTION_DEL "Очистить"',
+    'button ACTION_ABOUT "О программе..."');
+  const folder = fs.mkdtempSync(path.join(require("os").tmpdir(), "simhost-big-"));
+  fs.writeFileSync(path.join(folder, "big.dlg"), dialog.join("\n") + "\n");
+  await open(page, ["--dialog", path.join(folder, "big.dlg")]);
+  await run(page);
+  await expect(row(page, 1)).toHaveText(/ФРАЗА 1$/);
+  expect(await page.locator("[data-item=LIST_DESCR] [data-index]").count()).toBeLessThan(60);
+  await list(page).evaluate((el) => { el.scrollTop = el.scrollHeight; });
+  await expect(row(page, 100000)).toHaveText(/ФРАЗА 100000$/);
+  expect(await page.locator("[data-item=LIST_DESCR] [data-index]").count()).toBeLessThan(60);
+  const sizes = [];
+  page.on("response", async (r) => { if (r.url().endsWith("/api/act")) sizes.push((await r.body()).length); });
+  await row(page, 100000).dblclick();
+  await expect(field(page)).toHaveValue(" ФРАЗА 100000");
+  expect(Math.max(...sizes)).toBeLessThan(20000);
+  fs.rmSync(folder, { recursive: true, force: true });
+});
+
+test("screenshot of the page for the README", async ({ page }) => {
+  await open(page);
+  await node(page, "ROUGH_POCKET").click();
+  await node(page, "FINISH_POCKET_FLOOR").click({ modifiers: ["Control"] });
+  await run(page);
+  await row(page, 1).dblclick();
+  await row(page, 6).dblclick();
+  await row(page, 8).dblclick();
+  await page.locator('[data-button="apply"]').click();
+  await expect(node(page, "ROUGH_POCKET")).toHaveAttribute("data-desc", " ЧЕРНОВАЯ ОБРАБОТКА ВЫБОРКА КАРМАНА ПО Z-УРОВНЯМ");
+  const shot = test.info().outputPath("simhost-serve.png");
+  await page.screenshot({ path: shot });
+  // SIMHOST_SCREENSHOT=PATH keeps it there (docs/simhost-serve.png for the README).
+  if (process.env.SIMHOST_SCREENSHOT) fs.copyFileSync(shot, process.env.SIMHOST_SCREENSHOT);
+});
