@@ -193,15 +193,15 @@ test("requests without the token, or to another Host, get 403 and change nothing
   await open(page);
   const base = `http://127.0.0.1:${served.port}`;
   const select = { actions: [{ do: "select", names: ["ROUGH_POCKET"] }] };
-  const refused = [
-    await request.get(base + "/api/state"),
-    await request.get(base + "/?token=wrong"),
-    await request.post(base + "/api/act", { data: select }),
-    await request.post(base + "/api/act", { data: select, headers: { "X-Simhost-Token": "x" + served.token.slice(1) } }),
-    await request.post(base + "/api/act", { data: select, headers: { "X-Simhost-Token": served.token, Host: "evil.example:" + served.port } }),
-    await request.post(base + "/api/quit", { data: {}, headers: { Cookie: "simhost_token_" + served.port + "=nope" } }),
-  ];
-  for (const r of refused) expect(r.status()).toBe(403);
+  const refused = {
+    "no token": await request.get(base + "/api/state"),
+    "a wrong token in the query": await request.get(base + "/?token=wrong"),
+    "an action without a token": await request.post(base + "/api/act", { data: select }),
+    "a token one letter off": await request.post(base + "/api/act", { data: select, headers: { "X-Simhost-Token": "x" + served.token.slice(1) } }),
+    "another Host": await request.post(base + "/api/act", { data: select, headers: { "X-Simhost-Token": served.token, Host: "evil.example:" + served.port } }),
+    "a wrong cookie": await request.post(base + "/api/quit", { data: {}, headers: { Cookie: "simhost_token_" + served.port + "=nope" } }),
+  };
+  for (const [what, r] of Object.entries(refused)) expect(r.status(), what).toBe(403);
   const big = await request.post(base + "/api/act", { data: "x".repeat(70 * 1024),
     headers: { "X-Simhost-Token": served.token, "Content-Type": "application/json" } });
   expect(big.status()).toBe(413);
