@@ -1,8 +1,6 @@
-# After CPack: the plug-in's symbols beside each archive, never inside it.
+# After CPack: the plug-in's symbols beside the archive, never inside it.
+# (The archive itself is still in CPack's staging folder at this point.)
 if(CPACK_VELMORA_SYMBOLS)
-  foreach(package IN LISTS CPACK_PACKAGE_FILES)
-    get_filename_component(folder "${package}" DIRECTORY)
-    file(COPY "${CPACK_VELMORA_SYMBOLS}" DESTINATION "${folder}")
-    message(STATUS "Symbols beside the archive: ${folder}")
-  endforeach()
+  file(COPY "${CPACK_VELMORA_SYMBOLS}" DESTINATION "${CPACK_PACKAGE_DIRECTORY}")
+  message(STATUS "Symbols beside the archive: ${CPACK_PACKAGE_DIRECTORY}")
 endif()

@@ -73,8 +73,10 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "building against the import libraries failed:\n${log}")
 endif()
 
-# Nothing of the stand-in host was built.
-file(GLOB_RECURSE stand_in_files ${WORKDIR}/build/*libhost* ${WORKDIR}/build/*simhost* ${WORKDIR}/build/*rogue*)
+# Nothing of the stand-in host was built, and no dialog file of its sits
+# beside the plug-in.
+file(GLOB_RECURSE stand_in_files ${WORKDIR}/build/*libhostcore* ${WORKDIR}/build/*libhostui*
+     ${WORKDIR}/build/*simhost.exe ${WORKDIR}/build/*rogue.dll ${WORKDIR}/build/bin/*.dlg)
 if(stand_in_files)
   message(FATAL_ERROR "a build against a host's import libraries made parts of the stand-in host: ${stand_in_files}")
 endif()

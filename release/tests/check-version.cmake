@@ -1,3 +1,4 @@
+cmake_policy(SET CMP0057 NEW) # IN_LIST
 # One version everywhere: simhost --version, and the plug-in's version
 # resource on Windows.
 execute_process(COMMAND ${EMULATOR} ${SIMHOST} --version OUTPUT_VARIABLE out RESULT_VARIABLE rc)
