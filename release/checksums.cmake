@@ -1,11 +1,9 @@
-# Installed last: SHA256SUMS over every file installed before it, in the
-# form `sha256sum -c SHA256SUMS` checks.
+# Installed last: SHA256SUMS over the files the release installed
+# (VELMORA_RELEASE_FILES), in the form `sha256sum -c SHA256SUMS` checks.
 set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-file(GLOB_RECURSE files RELATIVE "${root}" "${root}/*")
-list(REMOVE_ITEM files SHA256SUMS)
-list(SORT files)
+list(SORT VELMORA_RELEASE_FILES)
 set(sums "")
-foreach(name IN LISTS files)
+foreach(name IN LISTS VELMORA_RELEASE_FILES)
   file(SHA256 "${root}/${name}" sum)
   string(APPEND sums "${sum}  ${name}\n")
 endforeach()
