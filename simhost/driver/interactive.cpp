@@ -9,8 +9,7 @@
 
 #if defined(SIMHOST_READLINE)
 #  include <clocale>
-#  include <readline/history.h>
-#  include <readline/readline.h>
+#  include <editline/readline.h> // libedit: readline's calls, history's too
 #endif
 
 namespace {
@@ -124,7 +123,8 @@ bool Terminal::read(const std::string &prompt, Completion completion, bool remem
 #if defined(SIMHOST_READLINE)
     if (editing_) {
         completion_kind = completion;
-        rl_completer_word_break_characters = completion == COMPLETE_PATHS ? "" : " \t";
+        static char path_breaks[] = "", word_breaks[] = " \t";
+        rl_completer_word_break_characters = completion == COMPLETE_PATHS ? path_breaks : word_breaks;
         char *got = readline(prompt.c_str());
         if (!got) {
             ended_ = true;

@@ -53,6 +53,7 @@ bool define_id(parse_state &state, const Word &word, std::string &out, std::stri
         return false;
     }
     state.defined[id] = state.line;
+    state.layout.item_order.push_back(id);
     out = id;
     return true;
 }

@@ -17,6 +17,7 @@ struct dialog_layout {
     std::string list_id, list_label;
     std::vector<std::string> items;
     std::string text_id, text_label;
+    std::vector<std::string> item_order; // every item id, in the order of its line
 };
 
 // Reading a file that is not there or not readable is not the file's fault:

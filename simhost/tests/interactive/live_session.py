@@ -22,7 +22,8 @@ import time
 
 # Only to notice a hang; no step takes long.
 PATIENCE = 30
-ESCAPES = re.compile(rb"\x1b(\[[0-9;?]*[A-Za-z]|[=>])")
+# Terminal control, and the bell libedit rings as it completes.
+ESCAPES = re.compile(rb"\x1b(\[[0-9;?]*[A-Za-z]|[=>])|\x07")
 
 
 class Screen:

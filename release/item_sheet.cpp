@@ -1,0 +1,270 @@
+// item_sheet: the dialog item sheet of a release, from the dialog file and
+// the plug-in's own tables, so the sheet cannot say what the plug-in does not
+// do. Whoever builds the real dialog in the host's dialog designer works from
+// it.
+//
+//   item_sheet DIALOG_FILE OUT.md OUT.csv VERSION
+//
+// The callback table and the file menu's table are compiled in from the
+// plug-in's sources. This program stands in for the host's side of the
+// declarations they use, so it links against no host library and runs in any
+// build, a build against a real host's import libraries included.
+#define HOSTCORE_BUILD 1
+#define HOSTUI_BUILD 1
+
+#include "../src/shell/callback_table.cpp"
+#include "../src/shell/file_menu.cpp"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "text/cp1251.h"
+#include "ui/dialog_file.h"
+
+// What the tables call, never run here. A new callee in either table is a
+// link error of this program: add it below.
+extern "C" int UF_initialize(void) { return 1; }
+extern "C" int UF_terminate(void) { return 0; }
+extern "C" int UF_STYLER_create_dialog(const char *, const struct host_callback_row *, int, void *, int *)
+{
+    return 1;
+}
+int capture_templates(int) { return 0; }
+int restore_templates(int) { return 0; }
+int clear_template_list(int) { return 0; }
+int compose_description(int) { return 0; }
+int add_template(int) { return 0; }
+int clear_description(int) { return 0; }
+int load_template_file(int) { return 0; }
+int save_template_file(int) { return 0; }
+int apply_description(int) { return 0; }
+int merge_from_part(int) { return 0; }
+int show_about(void) { return 0; }
+
+namespace {
+
+// The tables hold function pointers; the sheet needs their names. A renamed
+// function is a compile error here, a new one a run-time refusal below.
+#define NAMED(function) {function, #function}
+struct handler_name {
+    host_dialog_callback handler;
+    const char *name;
+};
+const handler_name handler_names[] = {
+    NAMED(on_dialog_built), NAMED(on_ok), NAMED(on_apply), NAMED(on_about), NAMED(on_file_option),
+    NAMED(ignore_activate), NAMED(on_compose), NAMED(on_add_template), NAMED(on_clear_description),
+    {nullptr, nullptr}};
+struct action_name {
+    dialog_handler action;
+    const char *name;
+};
+const action_name action_names[] = {
+    NAMED(load_template_file), NAMED(save_template_file), NAMED(clear_template_list), NAMED(restore_templates),
+    NAMED(merge_from_part), {nullptr, nullptr}};
+#undef NAMED
+
+struct kind_name {
+    int kind;
+    const char *name;
+};
+const kind_name kind_names[] = {
+    {HOST_CB_ACTIVATE, "activate"}, {HOST_CB_DOUBLE_CLICK, "double click"}, {HOST_CB_OK, "OK"},
+    {HOST_CB_APPLY, "Apply"},       {HOST_CB_CONSTRUCT, "construct"},      {HOST_CB_TERMINATOR, nullptr}};
+
+int refuse(const std::string &what)
+{
+    std::fprintf(stderr, "item_sheet: %s\n", what.c_str());
+    return 1;
+}
+
+struct bound_callback {
+    std::string item_id, kind, handler;
+    int code;
+    bool launches;
+};
+
+struct sheet_item {
+    std::string id, kind, label; // UTF-8
+};
+
+struct menu_entry {
+    int index;
+    std::string label, action;
+};
+
+// Markdown table cells: the characters that would end a cell or start markup.
+std::string md(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += "<br>";
+        else if (std::string("\\|*_`[]<>#").find(c) != std::string::npos)
+            out += std::string("\\") + c;
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string csv(const std::string &text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string out = "\"";
+    for (char c : text)
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+bool write_file(const char *path, const std::string &content)
+{
+    std::FILE *file = std::fopen(path, "wb");
+    if (!file)
+        return false;
+    bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+    return std::fclose(file) == 0 && written;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 5)
+        return refuse("usage: item_sheet DIALOG_FILE OUT.md OUT.csv VERSION");
+    const std::string dialog_path = argv[1], version = argv[4];
+
+    dialog_layout layout;
+    dialog_file_problem problem;
+    if (!read_dialog_file(dialog_path, layout, problem))
+        return refuse(dialog_path + (problem.line ? ":" + std::to_string(problem.line) : std::string()) + ": " +
+                      problem.what);
+
+    std::vector<sheet_item> items;
+    for (const std::string &id : layout.item_order) {
+        sheet_item item{id, "", ""};
+        for (const auto &button : layout.buttons)
+            if (button.id == id)
+                item = {id, "button", simtext::cp1251_to_utf8(button.label)};
+        if (id == layout.menu_id)
+            item = {id, "menu", ""};
+        if (id == layout.list_id)
+            item = {id, "list", simtext::cp1251_to_utf8(layout.list_label)};
+        if (id == layout.text_id)
+            item = {id, "text", simtext::cp1251_to_utf8(layout.text_label)};
+        items.push_back(item);
+    }
+
+    std::vector<bound_callback> callbacks;
+    int row = 0;
+    for (const host_callback_row *r = callback_table; r->kind != HOST_CB_TERMINATOR; ++r) {
+        ++row;
+        std::string id = r->item_id ? r->item_id : "";
+        bool known_item = id == UF_STYLER_DIALOG_INDEX;
+        for (const sheet_item &item : items)
+            known_item = known_item || item.id == id;
+        if (!known_item)
+            return refuse("callback row " + std::to_string(row) + " binds item " + id + ", which " + dialog_path +
+                          " does not define");
+        const kind_name *kind = kind_names;
+        while (kind->name && kind->kind != r->kind)
+            ++kind;
+        if (!kind->name)
+            return refuse("callback row " + std::to_string(row) + " (" + id + ") has callback kind " +
+                          std::to_string(r->kind) + ", which this program cannot name: add it to kind_names");
+        const handler_name *handler = handler_names;
+        while (handler->name && handler->handler != r->handler)
+            ++handler;
+        if (!handler->name)
+            return refuse("callback row " + std::to_string(row) + " (" + id +
+                          ") has a handler this program cannot name: add it to handler_names");
+        callbacks.push_back({id, kind->name, handler->name, r->kind, r->flag != 0});
+    }
+
+    std::vector<menu_entry> menu;
+    for (size_t i = 0; i < layout.menu_labels.size(); ++i)
+        menu.push_back({int(i), simtext::cp1251_to_utf8(layout.menu_labels[i]), ""});
+    for (const file_option *option = file_options; option->action; ++option) {
+        const action_name *action = action_names;
+        while (action->name && action->action != option->action)
+            ++action;
+        if (!action->name)
+            return refuse("file menu entry " + std::to_string(option->index) +
+                          " has an action this program cannot name: add it to action_names");
+        if (option->index < 0 || size_t(option->index) >= menu.size())
+            return refuse("file menu entry " + std::to_string(option->index) + " (" + action->name + ") has no entry in " +
+                          dialog_path + "'s menu " + layout.menu_id);
+        menu[size_t(option->index)].action = action->name;
+    }
+    for (const menu_entry &entry : menu)
+        if (entry.action.empty())
+            return refuse(dialog_path + ": menu entry " + std::to_string(entry.index) + " \"" + entry.label +
+                          "\" runs nothing in the plug-in");
+
+    const std::string title = simtext::cp1251_to_utf8(layout.title);
+    auto callbacks_of = [&](const std::string &id) {
+        std::string cell;
+        for (const bound_callback &c : callbacks)
+            if (c.item_id == id)
+                cell += (cell.empty() ? "" : "; ") + md(c.kind) + " (" + std::to_string(c.code) + ") → `" + c.handler +
+                        "`" + (c.launches ? ", launches a dialog" : "");
+        return cell.empty() ? std::string("none") : cell;
+    };
+
+    std::string m;
+    m += "# velmora " + version + ": dialog item sheet\n\n";
+    m += "Made by the build from `velmora.dlg` and the plug-in's callback table; do not edit it by hand.\n"
+         "Build the host's dialog from it in the host's dialog designer, with every id exactly as written,\n"
+         "and save it as `velmora.dlg`. The texts are shown here in UTF-8; the plug-in itself uses code\n"
+         "page 1251.\n\n";
+    m += "## Items\n\n| # | id | kind | label | callbacks (kind (code) → handler) |\n|---|---|---|---|---|\n";
+    m += "| | `" UF_STYLER_DIALOG_INDEX "` | dialog | " + md(title) + " | " + callbacks_of(UF_STYLER_DIALOG_INDEX) + " |\n";
+    for (size_t i = 0; i < items.size(); ++i)
+        m += "| " + std::to_string(i + 1) + " | `" + items[i].id + "` | " + items[i].kind + " | " + md(items[i].label) +
+             " | " + callbacks_of(items[i].id) + " |\n";
+    if (!layout.menu_id.empty()) {
+        m += "\n## Entries of the menu `" + layout.menu_id + "`, in order\n\n"
+             "The plug-in tells them apart by their index only.\n\n"
+             "| index | label | runs |\n|---|---|---|\n";
+        for (const menu_entry &entry : menu)
+            m += "| " + std::to_string(entry.index) + " | " + md(entry.label) + " | `" + entry.action + "` |\n";
+    }
+    if (!layout.list_id.empty()) {
+        m += "\n## Initial phrases of the list `" + layout.list_id + "`, in order\n\n| # | phrase |\n|---|---|\n";
+        for (size_t i = 0; i < layout.items.size(); ++i)
+            m += "| " + std::to_string(i + 1) + " | " + md(simtext::cp1251_to_utf8(layout.items[i])) + " |\n";
+    }
+
+    // One record a line: the dialog and its items, each item's callbacks,
+    // the menu's entries and the list's phrases.
+    std::string c = "\xEF\xBB\xBF" // so spreadsheet programs read it as UTF-8
+                    "record,item_id,kind,position,label,callback,callback_code,handler,launches_dialog\r\n";
+    auto line = [&](std::vector<std::string> fields) {
+        for (size_t i = 0; i < fields.size(); ++i)
+            c += (i ? "," : "") + csv(fields[i]);
+        c += "\r\n";
+    };
+    auto callback_lines = [&](const std::string &id, const std::string &kind) {
+        for (const bound_callback &b : callbacks)
+            if (b.item_id == id)
+                line({"callback", id, kind, "", "", b.kind, std::to_string(b.code), b.handler, b.launches ? "yes" : "no"});
+    };
+    line({"dialog", UF_STYLER_DIALOG_INDEX, "dialog", "", title, "", "", "", ""});
+    callback_lines(UF_STYLER_DIALOG_INDEX, "dialog");
+    for (size_t i = 0; i < items.size(); ++i) {
+        line({"item", items[i].id, items[i].kind, std::to_string(i + 1), items[i].label, "", "", "", ""});
+        callback_lines(items[i].id, items[i].kind);
+    }
+    for (const menu_entry &entry : menu)
+        line({"menu entry", layout.menu_id, "menu", std::to_string(entry.index), entry.label, "", "", entry.action, ""});
+    for (size_t i = 0; i < layout.items.size(); ++i)
+        line({"phrase", layout.list_id, "list", std::to_string(i + 1), simtext::cp1251_to_utf8(layout.items[i]), "", "",
+              "", ""});
+
+    if (!write_file(argv[2], m))
+        return refuse(std::string("cannot write ") + argv[2]);
+    if (!write_file(argv[3], c))
+        return refuse(std::string("cannot write ") + argv[3]);
+    return 0;
+}
