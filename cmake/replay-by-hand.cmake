@@ -1,10 +1,11 @@
 # Replays every session script of FOLDER the way a person does by hand:
 # `simhost PATH/TO/SCRIPT.sim` from another folder, no options at all, so
 # each script's own `#! args` lines must give what it needs. Each runs on its
-# own copy of the folder (with its `#! make-file` files, which a person makes
+# own copy of the folder (with the files its header makes, which a person makes
 # once) and must end with the status its `#! status` line gives and the
 # same closing line ("N passed, M failed") as a run given its `#! args` on
 # the command line, the way the session tests run it.
+include(${CMAKE_CURRENT_LIST_DIR}/session-files.cmake)
 file(GLOB scripts ${FOLDER}/*.sim)
 get_filename_component(folder_name ${FOLDER} NAME)
 if(EMULATOR)
@@ -16,14 +17,7 @@ endif()
 macro(fresh_copy)
   file(REMOVE_RECURSE ${WORKDIR}/${folder_name})
   file(COPY ${FOLDER}/ DESTINATION ${WORKDIR}/${folder_name})
-  foreach(spec IN LISTS made)
-    string(REPLACE "|" ";" spec "${spec}")
-    list(GET spec 0 name)
-    list(GET spec 1 times)
-    list(GET spec 2 text)
-    string(REPEAT "${text}" ${times} content)
-    file(WRITE ${WORKDIR}/${folder_name}/${name} "${content}")
-  endforeach()
+  make_session_files(${WORKDIR}/${folder_name} "${made}" "${fifos}")
 endmacro()
 
 set(problems "")
@@ -33,7 +27,6 @@ foreach(script IN LISTS scripts)
   file(STRINGS ${script} header REGEX "^#! " ENCODING UTF-8)
   set(status 0)
   set(args "")
-  set(made "")
   set(skip FALSE)
   foreach(line IN LISTS header)
     if(line MATCHES "^#! status ([0-9]+)")
@@ -45,10 +38,9 @@ foreach(script IN LISTS scripts)
       if(NOT CMAKE_MATCH_1 STREQUAL build)
         set(skip TRUE)
       endif()
-    elseif(line MATCHES "^#! make-file ([^ ]+) ([0-9]+) (.*)")
-      list(APPEND made "${CMAKE_MATCH_1}|${CMAKE_MATCH_2}|${CMAKE_MATCH_3}")
     endif()
   endforeach()
+  session_header_files("${header}" made fifos)
   if(skip)
     continue()
   endif()

@@ -1,0 +1,37 @@
+# The files a session script's header asks for, made in FOLDER:
+#   #! make-file NAME COUNT TEXT  NAME holding TEXT repeated COUNT times (\r, \n: CR, LF),
+#                                 for files too big to keep in the sources
+#   #! make-fifo NAME             a FIFO
+# MADE and FIFOS are the lists session_header_files() collected.
+function(session_header_files header made_var fifos_var)
+  set(made "")
+  set(fifos "")
+  foreach(line IN LISTS header)
+    if(line MATCHES "^#! make-fifo ([^ ]+)")
+      list(APPEND fifos "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^#! make-file ([^ ]+) ([0-9]+) (.*)")
+      list(APPEND made "${CMAKE_MATCH_1}|${CMAKE_MATCH_2}|${CMAKE_MATCH_3}")
+    endif()
+  endforeach()
+  set(${made_var} "${made}" PARENT_SCOPE)
+  set(${fifos_var} "${fifos}" PARENT_SCOPE)
+endfunction()
+
+function(make_session_files folder made fifos)
+  foreach(spec IN LISTS made)
+    string(REPLACE "|" ";" spec "${spec}")
+    list(GET spec 0 name)
+    list(GET spec 1 count)
+    list(GET spec 2 text)
+    string(REPLACE "\\r" "\r" text "${text}")
+    string(REPLACE "\\n" "\n" text "${text}")
+    string(REPEAT "${text}" ${count} content)
+    file(WRITE ${folder}/${name} "${content}")
+  endforeach()
+  foreach(name IN LISTS fifos)
+    execute_process(COMMAND mkfifo ${folder}/${name} RESULT_VARIABLE made_fifo)
+    if(NOT made_fifo EQUAL 0)
+      message(FATAL_ERROR "cannot make the FIFO ${folder}/${name}")
+    endif()
+  endforeach()
+endfunction()
