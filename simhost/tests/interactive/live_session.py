@@ -88,7 +88,7 @@ SESSION = [
     ("apply", ["│ status line: ADD PARAM (2)(DESC1)= ЧЕРНОВАЯ ОБРАБОТКА ФРЕЗА D16", "dialog> "]),
     ("pick 99", ["error: there is no list item 99: the list holds 22 items", "dialog> "]),
     ("frobnicate", ['error: unknown command "frobnicate" (help lists the commands)', "dialog> "]),
-    ("file 1", ['file box " Output Specification"', "file (Tab completes; an empty line or cancel closes the box): "]),
+    ("file 1", ['file box " Output Specification"', "file (Tab completes; an empty line takes 1.txt, cancel closes the box): "]),
     ("phrases.txt", ["chosen: phrases.txt (typed here)", "dialog> "]),
     ("file 2", ["│   (empty)", "dialog> "]),
     ("file 0", ["file (Tab completes; an empty line or cancel closes the box): "]),
