@@ -143,7 +143,7 @@ void Session::cmd_help(const Words &w)
                 continue;
             std::string row = "  " + std::string(c->usage) + std::string(width - std::strlen(c->usage) + 2, ' ');
             // Too narrow for two columns: the text under its command.
-            if (room && room < row.size() + 20)
+            if (room && room < row.size() + 30)
                 out += "\n  " + std::string(c->usage) + "\n" + wrapped("      " + std::string(c->about), room, 6);
             else
                 out += "\n" + wrapped(row + c->about, room, row.size());

@@ -65,9 +65,10 @@ std::string cut(const std::string &utf8, size_t count, std::string *rest)
             break;
         ++at;
     }
+    std::string head = utf8.substr(0, at); // utf8 may be *rest itself
     if (rest)
         *rest = utf8.substr(at);
-    return utf8.substr(0, at);
+    return head;
 }
 
 // width 0: as wide as the widest line; else lines too long for width
@@ -243,19 +244,26 @@ std::string wrapped(const std::string &utf8, size_t width, size_t indent)
         return utf8;
     if (indent + 10 > width)
         indent = 0;
-    std::string out, line;
-    size_t at = 0;
+    size_t at = utf8.find_first_not_of(' ');
+    if (at == std::string::npos)
+        return utf8;
+    std::string out, line = utf8.substr(0, at);
+    bool fresh = true; // the line holds only its indent
     while (at < utf8.size()) {
         size_t end = utf8.find(' ', at);
-        std::string word = utf8.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        at = end == std::string::npos ? utf8.size() : end + 1;
-        if (!line.empty() && columns(line) + 1 + columns(word) > width) {
+        if (end == std::string::npos)
+            end = utf8.size();
+        std::string word = utf8.substr(at, end - at);
+        at = end + 1;
+        if (word.empty())
+            continue;
+        if (!fresh && columns(line) + 1 + columns(word) > width) {
             out += line + "\n";
             line = std::string(indent, ' ');
-        } else if (!line.empty() && line.find_first_not_of(' ') != std::string::npos) {
-            line += " ";
+            fresh = true;
         }
-        line += word;
+        line += (fresh ? "" : " ") + word;
+        fresh = false;
         // A word longer than a line is cut.
         while (columns(line) > width) {
             std::string rest;
