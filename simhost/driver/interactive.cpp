@@ -60,7 +60,7 @@ char *word_match(const char *text, int state)
 
 // Keys come through here so that Ctrl-C, which interrupts the read, ends
 // the line as the end of input does.
-int read_key(FILE *in)
+int read_byte(FILE *in)
 {
     for (;;) {
         if (interrupted())
@@ -73,6 +73,26 @@ int read_key(FILE *in)
             continue;
         return EOF;
     }
+}
+
+// libedit takes what this returns as a whole character, not a byte: a UTF-8
+// sequence is read whole and handed over as its code point.
+int read_key(FILE *in)
+{
+    int c = read_byte(in);
+    if (c == EOF || c < 0xC0)
+        return c;
+    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+    int code = c & (0x3F >> more);
+    while (more-- > 0) {
+        int next = read_byte(in);
+        if (next == EOF)
+            return EOF;
+        if ((next & 0xC0) != 0x80)
+            return 0xFFFD;
+        code = (code << 6) | (next & 0x3F);
+    }
+    return code;
 }
 
 // Returning null lets readline complete file names.
