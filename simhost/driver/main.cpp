@@ -14,6 +14,7 @@
 #include "recorder.h"
 #include "session.h"
 #include "sim_control.h"
+#include "text/whole_file.h"
 
 #ifndef SIMHOST_VERSION
 #  define SIMHOST_VERSION "0"
@@ -93,7 +94,9 @@ int main(int argc, char **argv)
     } catch (const CLI::CallForVersion &e) {
         return app.exit(e);
     } catch (const CLI::ParseError &e) {
-        app.exit(e);
+        // CLI11's own words, in the form of every other command-line error.
+        std::fflush(stdout);
+        std::fprintf(stderr, "simhost: %s (simhost --help lists the options)\n", e.what());
         return EXIT_BAD_INPUT;
     }
 
@@ -116,6 +119,16 @@ int main(int argc, char **argv)
         dialog_file = path_join(folder_of(options.plugin), "velmora.dlg");
     else if (!argument_path(dialog, "--dialog", dialog_file))
         return EXIT_BAD_INPUT;
+    // A missing dialog file is the plug-in's to meet (its dialog cannot be
+    // made); a folder, a device or a pipe is a wrong command line.
+    if (!dialog.empty()) {
+        std::string problem;
+        std::FILE *file = simtext::open_regular_file(dialog_file, problem);
+        if (file)
+            std::fclose(file);
+        else if (errno != ENOENT)
+            return command_line_error("--dialog: " + path_for_display(dialog_file) + " " + problem);
+    }
     if (!part.empty() && !argument_path(part, "--part", options.part))
         return EXIT_BAD_INPUT;
     if (!save_part.empty() && !argument_path(save_part, "--save-part", options.save_part))
@@ -146,9 +159,14 @@ int main(int argc, char **argv)
         std::string absolute = path_absolute(utf8, current_folder());
         label = path_for_display(absolute);
         folder = folder_of(absolute);
-        script_stream = open_file(absolute, "rb");
+        std::string problem;
+        script_stream = simtext::open_regular_file(absolute, problem);
         if (!script_stream)
-            return command_line_error("cannot open the script " + utf8 + ": " + std::strerror(errno));
+            return command_line_error("cannot read the script " + utf8 + ": " + problem);
+    } else if (!live) {
+        std::string problem;
+        if (!simtext::is_regular_file(stdin, problem) && problem.find("folder") != std::string::npos)
+            return command_line_error("cannot read the script from standard input: it " + problem);
     }
     StreamLineSource source(script_stream, script_stream != stdin, label, folder);
 
