@@ -5,8 +5,11 @@
 # reach the sources or another test.
 #   #! status N        expected exit status (default 0)
 #   #! args WORD...    more simhost arguments (paths from the script's folder)
-#   #! transcript RE   the transcript has a line matching RE (any number)
-#   #! no-transcript RE  no line of the transcript matches RE
+#   #! transcript RE   a line matching RE follows the line the previous
+#                      #! transcript matched (in order, LLVM FileCheck's CHECK)
+#   #! transcript-next RE  the line right after the previous match (CHECK-NEXT)
+#   #! transcript-not RE   no line between the matches around it (CHECK-NOT)
+#   #! no-transcript RE  no line of the whole transcript matches RE
 #   #! make-file NAME COUNT TEXT  the session's folder gets NAME, TEXT repeated COUNT times
 #   #! file native|win32 NAME TEXT  after the session NAME holds TEXT (\r, \n: CR, LF) in that build
 #   #! only native|win32 WHY  the session runs in that build alone (skipped elsewhere)
@@ -31,6 +34,8 @@ function(velmora_test_needs_host test)
   endif()
 endfunction()
 
+find_program(VELMORA_FILECHECK NAMES FileCheck-14 FileCheck PATHS /usr/lib/llvm-14/bin REQUIRED)
+
 function(velmora_add_sessions folder prefix)
   file(GLOB scripts CONFIGURE_DEPENDS ${folder}/*.sim)
   foreach(script ${scripts})
@@ -38,6 +43,7 @@ function(velmora_add_sessions folder prefix)
     add_test(NAME ${prefix}.${name}
       COMMAND ${CMAKE_COMMAND}
         -DSIMHOST=$<TARGET_FILE:simhost>
+        -DFILECHECK=${VELMORA_FILECHECK}
         "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
         -DSCRIPT=${script}
         -DWORKDIR=${CMAKE_BINARY_DIR}/sessions/${prefix}.${name}
