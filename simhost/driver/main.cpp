@@ -12,8 +12,10 @@
 #include "line_source.h"
 #include "platform.h"
 #include "recorder.h"
+#include "script_front.h"
 #include "session.h"
 #include "sim_control.h"
+#include "terminal_front.h"
 #include "text/whole_file.h"
 
 #ifndef SIMHOST_VERSION
@@ -190,12 +192,13 @@ int main(int argc, char **argv)
     int status = 0;
     if (live) {
         Terminal terminal(out, Session::command_names());
-        session.set_terminal(&terminal);
+        TerminalFrontEnd front_end(terminal);
         if (!record.empty())
             session.set_recorder(&recorder);
-        status = session.run(terminal);
+        status = session.run(front_end);
     } else {
-        status = session.run(source);
+        ScriptFrontEnd front_end(source);
+        status = session.run(front_end);
     }
     std::fflush(out);
     return status;

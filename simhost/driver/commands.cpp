@@ -1,0 +1,149 @@
+// The command table: every command a session line can give, where it may
+// run, how a recording keeps it and what help says of it; then reading a
+// command's arguments, and the commands about the session itself.
+#include "session.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "picture.h"
+#include "platform.h"
+#include "session_text.h"
+
+const Session::Command Session::commands[] = {
+    {"select", ANYWHERE, &Session::cmd_select, KEEP_LINE, "select NAME...",
+     "the navigator's selection, in this order (no names: nothing selected)"},
+    {"application", DIALOG_CLOSED, &Session::cmd_application, KEEP_LINE, "application cam | N",
+     "the application the host reports (cam, 16, is the default)"},
+    {"part", DIALOG_CLOSED, &Session::cmd_part, KEEP_PATH, "part FILE | part none",
+     "load FILE as the displayed part / display no part"},
+    {"dialog", DIALOG_CLOSED, &Session::cmd_dialog, KEEP_PATH, "dialog FILE", "the dialog file served from now on"},
+    {"fail", ANYWHERE, &Session::cmd_fail, KEEP_LINE, "fail OPERATION [CODE]",
+     "the next call of that host operation fails with CODE (default 1)"},
+    {"run", DIALOG_CLOSED, &Session::cmd_run, KEEP_LINE, "run", "the host calls the plug-in (ufusr): its dialog opens"},
+    {"save-part", DIALOG_CLOSED, &Session::cmd_save_part, KEEP_PATH, "save-part FILE",
+     "write the part, with its attributes as they are now"},
+    {"pick", DIALOG_OPEN, &Session::cmd_pick, KEEP_LINE, "pick N",
+     "select list item N (from 1) and run the list's activate callback"},
+    {"double-click", DIALOG_OPEN, &Session::cmd_double_click, KEEP_LINE, "double-click N",
+     "select list item N and run the list's double-click callback"},
+    {"type", DIALOG_OPEN, &Session::cmd_type, KEEP_LINE, "type TEXT",
+     "the text field now holds TEXT (in quotes when it holds blanks); no callback"},
+    {"enter", DIALOG_OPEN, &Session::cmd_enter, KEEP_LINE, "enter", "run the text field's activate callback"},
+    {"press", DIALOG_OPEN, &Session::cmd_press, KEEP_LINE, "press ID",
+     "push the button ID (the picture of the dialog names them)"},
+    {"file", DIALOG_OPEN, &Session::cmd_file, KEEP_LINE, "file N", "choose entry N of the file menu (from 0)"},
+    {"apply", DIALOG_OPEN, &Session::cmd_apply, KEEP_LINE, "apply", "run the Apply callback"},
+    {"ok", DIALOG_OPEN, &Session::cmd_ok, KEEP_LINE, "ok", "run the OK callback; the dialog closes when it returns 1"},
+    {"cancel", DIALOG_OPEN, &Session::cmd_cancel, KEEP_LINE, "cancel", "close the dialog; no callback runs"},
+    {"answer", ANYWHERE, &Session::cmd_answer, KEEP_NOT, "answer LABEL",
+     "answer the next message dialog with buttons (Rewrite, Append, Cancel)"},
+    {"filebox", ANYWHERE, &Session::cmd_filebox, KEEP_NOT, "filebox PATH | filebox cancel",
+     "answer the next file box: PATH is chosen / it is closed"},
+    {"expect", ANYWHERE, &Session::cmd_expect, KEEP_LINE, "expect CHECK ...",
+     "a check: list, selected, text, status, message, some-message, no-message, output, no-output, attribute, "
+     "dialog"},
+    {"show", ANYWHERE, &Session::cmd_show, KEEP_LINE, "show | show part",
+     "draw the dialog / the part's program tree with each object's DESC1"},
+    {"help", ANYWHERE, &Session::cmd_help, KEEP_NOT, "help", "this list"},
+    {"quit", ANYWHERE, &Session::cmd_quit, KEEP_LINE, "quit",
+     "end the session here (an open dialog is closed as cancel closes it)"},
+    {nullptr, ANYWHERE, nullptr, KEEP_NOT, nullptr, nullptr},
+};
+
+std::vector<std::string> Session::command_names()
+{
+    std::vector<std::string> names;
+    for (const Command *command = commands; command->name; ++command)
+        names.push_back(command->name);
+    return names;
+}
+
+// ---- Arguments ----
+
+void Session::need_words(const Words &words, size_t least, size_t most, const char *usage)
+{
+    size_t args = words.size() - 1;
+    if (args < least || args > most)
+        bad_input(std::string("usage: ") + usage);
+}
+
+bool Session::is_keyword(const simtext::Word &word, const char *keyword)
+{
+    return !word.quoted && word.utf8 == keyword;
+}
+
+std::string Session::text_of(const simtext::Word &word)
+{
+    if (!word.text_error.empty())
+        bad_input(word.text_error);
+    return word.cp1251;
+}
+
+int Session::number_of(const simtext::Word &word, const char *what)
+{
+    const char *text = word.utf8.c_str();
+    char *end = nullptr;
+    errno = 0;
+    long value = std::strtol(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        bad_input(std::string(what) + " is a whole number, found \"" + word.utf8 + "\"");
+    return int(value);
+}
+
+std::string Session::path_of(const simtext::Word &word)
+{
+    if (word.utf8.empty())
+        bad_input("an empty path");
+    return path_absolute(word.utf8, front_ ? front_->folder() : current_folder());
+}
+
+// ---- Looking and the session itself ----
+
+void Session::cmd_show(const Words &w)
+{
+    need_words(w, 0, 1, "show | show part");
+    if (w.size() == 2) {
+        if (!is_keyword(w[1], "part"))
+            bad_input("usage: show | show part");
+        transcript_.say(part_picture());
+    } else if (sim_dialog_is_open()) {
+        transcript_.say(dialog_picture());
+    } else {
+        transcript_.say("no dialog is open (run opens it; show part draws the part)");
+    }
+}
+
+void Session::cmd_help(const Words &w)
+{
+    need_words(w, 0, 0, "help");
+    static const struct {
+        Where where;
+        const char *heading;
+    } groups[] = {
+        {DIALOG_CLOSED, "Setting the scene (while no dialog is open):"},
+        {DIALOG_OPEN, "The user's actions (while the dialog is open):"},
+        {ANYWHERE, "Any time:"},
+    };
+    size_t width = 0;
+    for (const Command *c = commands; c->name; ++c)
+        if (std::strlen(c->usage) > width)
+            width = std::strlen(c->usage);
+    std::string out;
+    for (const auto &group : groups) {
+        out += std::string(out.empty() ? "" : "\n") + group.heading;
+        for (const Command *c = commands; c->name; ++c)
+            if (c->where == group.where)
+                out += "\n  " + std::string(c->usage) + std::string(width - std::strlen(c->usage) + 2, ' ') + c->about;
+    }
+    out += "\n" + front_->help_footer();
+    transcript_.say(out);
+}
+
+void Session::cmd_quit(const Words &w)
+{
+    need_words(w, 0, 0, "quit");
+    quit_ = true;
+}
