@@ -36,7 +36,7 @@ bool StreamLineSource::next(ScriptLine &line)
     }
     // A read error (a folder as standard input) is no end of the script.
     if (c == EOF && std::ferror(stream_)) {
-        problem_ = "cannot read the script " + label_ + ": " + std::strerror(errno);
+        problem_ = "simhost: cannot read the script " + label_ + ": " + std::strerror(errno);
         return false;
     }
     if (!any)

@@ -201,5 +201,10 @@ int main(int argc, char **argv)
         status = session.run(front_end);
     }
     std::fflush(out);
+    std::string lost;
+    if (!record.empty() && !recorder.close(lost)) {
+        std::fprintf(stderr, "simhost: %s\n", lost.c_str());
+        status = EXIT_BAD_INPUT;
+    }
     return status;
 }

@@ -12,6 +12,7 @@ public:
 
     bool next(ScriptLine &line) override { return lines_.next(line); }
     const std::string &folder() const override { return lines_.folder(); }
+    std::string problem() const override { return lines_.problem(); }
     bool live() const override { return false; }
 
 private:

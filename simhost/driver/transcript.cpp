@@ -1,5 +1,7 @@
 #include "transcript.h"
 
+#include "text/cp1251.h"
+
 static const char event_indent[] = "       ";
 static const char text_indent[] = "         | ";
 
@@ -9,7 +11,7 @@ void Transcript::write(const std::string &indent, const std::string &utf8)
     for (;;) {
         size_t end = utf8.find('\n', at);
         std::string line = utf8.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        std::fprintf(out_, "%s%s\n", indent.c_str(), line.c_str());
+        std::fprintf(out_, "%s%s\n", indent.c_str(), shown(line).c_str());
         if (end == std::string::npos)
             break;
         at = end + 1;
@@ -27,7 +29,7 @@ void Transcript::echo(int number, const std::string &text)
 {
     if (quiet_)
         return;
-    std::fprintf(out_, "%4d | %s\n", number, text.c_str());
+    std::fprintf(out_, "%4d | %s\n", number, shown(text, LINE_SHOWN_MAX).c_str());
     std::fflush(out_);
 }
 
@@ -54,6 +56,35 @@ void Transcript::closing(int passed, int failed)
 {
     std::fprintf(out_, "%d passed, %d failed\n", passed, failed);
     std::fflush(out_);
+}
+
+std::string shown(const std::string &utf8, size_t max)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    size_t count = 0, at = 0;
+    while (at < utf8.size()) {
+        if (max && count == max) {
+            size_t left = 0;
+            for (size_t i = at; i < utf8.size(); ++i)
+                left += (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80;
+            return out + "... (" + std::to_string(left) + " more characters)";
+        }
+        size_t next = at;
+        char32_t c = 0;
+        unsigned char byte = static_cast<unsigned char>(utf8[at]);
+        if (simtext::utf8_next(utf8, next, c) && (c >= 0x20 || c == '\t') && c != 0x7f) {
+            out.append(utf8, at, next - at);
+            at = next;
+        } else {
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+            ++at;
+        }
+        ++count;
+    }
+    return out;
 }
 
 std::string quote(const std::string &utf8)
