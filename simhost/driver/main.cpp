@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -26,31 +27,21 @@ enum { EXIT_BAD_INPUT = 2 };
 
 static int command_line_error(const std::string &what)
 {
-    std::fprintf(stderr, "simhost: %s\n", what.c_str());
+    put_text(stderr, "simhost: " + what + "\n");
     return EXIT_BAD_INPUT;
 }
 
-// A command-line path: native encoding in, UTF-8 and absolute out.
-static bool argument_path(const std::string &native, const char *option, std::string &out)
+// A command-line path: UTF-8 in (see command_line), absolute out.
+static bool argument_path(const std::string &utf8, const char *, std::string &out)
 {
-    std::string utf8;
-    if (!native_to_utf8(native, utf8)) {
-        command_line_error(std::string(option) + ": the path is not in the code page of file names");
-        return false;
-    }
     out = path_absolute(utf8, current_folder());
     return true;
 }
 
 // The plug-in: a bare name (no folder, no extension) is a library beside
 // simhost, so session scripts can name one the same way on every platform.
-static bool plugin_path(const std::string &native, std::string &out)
+static bool plugin_path(const std::string &utf8, std::string &out)
 {
-    std::string utf8;
-    if (!native_to_utf8(native, utf8)) {
-        command_line_error("--plugin: the path is not in the code page of file names");
-        return false;
-    }
     if (!utf8.empty() && !path_has_folder(utf8) && !path_has_extension(utf8))
         out = path_join(program_folder(), library_file_name(utf8));
     else
@@ -90,7 +81,13 @@ int main(int argc, char **argv)
     app.allow_windows_style_options(false);
 
     try {
-        app.parse(argc, argv);
+        // The arguments in UTF-8 whatever the code page (a Cyrillic name on
+        // a Windows whose ANSI code page is not 1251 included).
+        std::vector<std::string> words = command_line(argc, argv);
+        std::vector<char *> pointers;
+        for (std::string &word : words)
+            pointers.push_back(&word[0]);
+        app.parse(int(pointers.size()), pointers.data());
     } catch (const CLI::CallForHelp &e) {
         return app.exit(e);
     } catch (const CLI::CallForVersion &e) {
@@ -98,7 +95,7 @@ int main(int argc, char **argv)
     } catch (const CLI::ParseError &e) {
         // CLI11's own words, in the form of every other command-line error.
         std::fflush(stdout);
-        std::fprintf(stderr, "simhost: %s (simhost --help lists the options)\n", e.what());
+        put_text(stderr, std::string("simhost: ") + e.what() + " (simhost --help lists the options)\n");
         return EXIT_BAD_INPUT;
     }
 
@@ -155,9 +152,7 @@ int main(int argc, char **argv)
     std::FILE *script_stream = stdin;
     std::string label = "<stdin>", folder = current_folder();
     if (!script.empty() && script != "-") {
-        std::string utf8;
-        if (!native_to_utf8(script, utf8))
-            return command_line_error("the script's path is not in the code page of file names");
+        const std::string &utf8 = script;
         std::string absolute = path_absolute(utf8, current_folder());
         label = path_for_display(absolute);
         folder = folder_of(absolute);

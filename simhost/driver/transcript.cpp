@@ -1,5 +1,6 @@
 #include "transcript.h"
 
+#include "platform.h"
 #include "text/cp1251.h"
 
 static const char event_indent[] = "       ";
@@ -11,7 +12,7 @@ void Transcript::write(const std::string &indent, const std::string &utf8)
     for (;;) {
         size_t end = utf8.find('\n', at);
         std::string line = utf8.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        std::fprintf(out_, "%s%s\n", indent.c_str(), shown(line).c_str());
+        put_text(out_, indent + shown(line) + "\n");
         if (end == std::string::npos)
             break;
         at = end + 1;
@@ -29,7 +30,9 @@ void Transcript::echo(int number, const std::string &text)
 {
     if (quiet_)
         return;
-    std::fprintf(out_, "%4d | %s\n", number, shown(text, LINE_SHOWN_MAX).c_str());
+    char number_text[16];
+    std::snprintf(number_text, sizeof number_text, "%4d | ", number);
+    put_text(out_, number_text + shown(text, LINE_SHOWN_MAX) + "\n");
     std::fflush(out_);
 }
 
