@@ -18,6 +18,7 @@ import struct
 import subprocess
 import sys
 import termios
+import tty
 import time
 
 # Only to notice a hang; no step takes long.
@@ -47,9 +48,11 @@ class Shown:
 class Screen:
     """simhost on a pseudo-terminal: what it has shown, and a person typing."""
 
-    def __init__(self, command, folder):
+    def __init__(self, command, folder, raw=False):
         self.master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 60, 200, 0, 0))
+        if raw:  # keys reach the program as typed, whenever it starts reading
+            tty.setraw(slave)
         env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8", INPUTRC="/dev/null")
         self.process = subprocess.Popen(command, cwd=folder, env=env, stdin=slave, stdout=slave, stderr=slave,
                                         start_new_session=True)
