@@ -309,6 +309,7 @@ bool PartReader::string(string_t &v)
     // The common case, a name or a text, needs no copy into a value.
     if (depth_ > 0 && top().kind == OBJECT && top().key == "name" && !v.empty()) {
         Frame &f = top();
+        f.keys.back().offset = s.offset;
         if (v.find('\0') != std::string::npos)
             return fail_at(s.offset, "the name \"" + v.substr(0, v.find('\0')) + "...\" holds a NUL character (\\u0000)");
         auto placed = names_.emplace(v, s.offset);
