@@ -4,7 +4,9 @@
 # runs on its own copy of the folder, so the files a session writes never
 # reach the sources or another test.
 #   #! status N        expected exit status (default 0)
-#   #! args WORD...    more simhost arguments (paths from the script's folder)
+#   #! args WORD...    more simhost arguments (paths from the script's folder); simhost
+#                      reads them itself, so passing them here again changes nothing
+#                      (<prefix>.by-hand replays each folder with no arguments at all)
 #   #! transcript RE   a line matching RE follows the line the previous
 #                      #! transcript matched (in order, LLVM FileCheck's CHECK)
 #   #! transcript-next RE  the line right after the previous match (CHECK-NEXT)
@@ -57,4 +59,13 @@ function(velmora_add_sessions folder prefix)
     set_tests_properties(${prefix}.${name} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped in this build:")
     velmora_test_needs_host(${prefix}.${name})
   endforeach()
+  # The same scripts run by hand, their own `#! args` lines giving their options.
+  add_test(NAME ${prefix}.by-hand
+    COMMAND ${CMAKE_COMMAND}
+      -DSIMHOST=$<TARGET_FILE:simhost>
+      "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+      -DFOLDER=${folder}
+      -DWORKDIR=${CMAKE_BINARY_DIR}/sessions/${prefix}.by-hand
+      -P ${PROJECT_SOURCE_DIR}/cmake/replay-by-hand.cmake)
+  velmora_test_needs_host(${prefix}.by-hand)
 endfunction()

@@ -23,6 +23,7 @@
 
 #include "fuzz_support.h"
 #include "line_source.h"
+#include "script_front.h"
 #include "session.h"
 
 namespace fs = std::filesystem;
@@ -185,7 +186,8 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         try {
             Session session(options, nowhere);
             session.prepare();
-            status = session.run(source);
+            ScriptFrontEnd front_end(source);
+            status = session.run(front_end);
         } catch (const session_stopped &stopped) {
             status = stopped.status;
         }

@@ -110,7 +110,8 @@ void Session::cmd_show(const Words &w)
             bad_input("usage: show | show part");
         transcript_.say(part_picture());
     } else if (sim_dialog_is_open()) {
-        transcript_.say(dialog_picture());
+        size_t screen = front_->width();
+        transcript_.say(dialog_picture(screen > Transcript::say_indent ? screen - Transcript::say_indent : screen));
     } else {
         transcript_.say("no dialog is open (run opens it; show part draws the part)");
     }
@@ -131,14 +132,31 @@ void Session::cmd_help(const Words &w)
     for (const Command *c = commands; c->name; ++c)
         if (std::strlen(c->usage) > width)
             width = std::strlen(c->usage);
+    // The transcript indents each line; what is left of the screen for help.
+    size_t screen = front_->width();
+    size_t room = screen > Transcript::say_indent + 20 ? screen - Transcript::say_indent : screen ? 20 : 0;
     std::string out;
     for (const auto &group : groups) {
-        out += std::string(out.empty() ? "" : "\n") + group.heading;
-        for (const Command *c = commands; c->name; ++c)
-            if (c->where == group.where)
-                out += "\n  " + std::string(c->usage) + std::string(width - std::strlen(c->usage) + 2, ' ') + c->about;
+        out += std::string(out.empty() ? "" : "\n") + wrapped(group.heading, room, 0);
+        for (const Command *c = commands; c->name; ++c) {
+            if (c->where != group.where)
+                continue;
+            std::string row = "  " + std::string(c->usage) + std::string(width - std::strlen(c->usage) + 2, ' ');
+            // Too narrow for two columns: the text under its command.
+            if (room && room < row.size() + 30)
+                out += "\n  " + std::string(c->usage) + "\n" + wrapped("      " + std::string(c->about), room, 6);
+            else
+                out += "\n" + wrapped(row + c->about, room, row.size());
+        }
     }
-    out += "\n" + front_->help_footer();
+    std::string footer = front_->help_footer();
+    for (size_t at = 0; at <= footer.size();) {
+        size_t end = footer.find('\n', at);
+        if (end == std::string::npos)
+            end = footer.size();
+        out += "\n" + wrapped(footer.substr(at, end - at), room, 0);
+        at = end + 1;
+    }
     transcript_.say(out);
 }
 

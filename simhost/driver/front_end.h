@@ -10,6 +10,7 @@
 #ifndef SIMHOST_FRONT_END_H
 #define SIMHOST_FRONT_END_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,8 @@ public:
     virtual void seen(SessionEvent event, const std::string &utf8);
     // What help says under the list of commands.
     virtual std::string help_footer() const;
+    // Columns the help and the dialog's picture must fit in; 0: any.
+    virtual size_t width() const { return 0; }
 };
 
 #endif

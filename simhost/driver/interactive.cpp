@@ -1,6 +1,7 @@
 #include "interactive.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 
 #if defined(SIMHOST_READLINE)
 #  include <clocale>
+#  include <unistd.h>
 #  include <readline/history.h>
 #  include <readline/readline.h>
 #endif
@@ -37,20 +39,41 @@ bool same_ignoring_case(const std::string &a, const std::string &b)
 // readline's completion hooks are plain functions: they read the line being
 // asked for through these.
 const std::vector<std::string> *completion_commands = nullptr;
+const Terminal::ArgumentWords *completion_arguments = nullptr;
 Terminal::Completion completion_kind = Terminal::COMPLETE_COMMANDS;
+// What word_match offers: the commands, or a command's argument words.
+const std::vector<std::string> *completion_words = nullptr;
+std::vector<std::string> argument_candidates;
 
-char *command_match(const char *text, int state)
+char *word_match(const char *text, int state)
 {
     static size_t at;
     if (state == 0)
         at = 0;
     size_t length = std::strlen(text);
-    while (completion_commands && at < completion_commands->size()) {
-        const std::string &name = (*completion_commands)[at++];
+    while (completion_words && at < completion_words->size()) {
+        const std::string &name = (*completion_words)[at++];
         if (name.compare(0, length, text) == 0)
             return strdup(name.c_str());
     }
     return nullptr;
+}
+
+// Keys come through here so that Ctrl-C, which interrupts the read, ends
+// the line as the end of input does.
+int read_key(FILE *in)
+{
+    for (;;) {
+        if (interrupted())
+            return EOF;
+        unsigned char c = 0;
+        ssize_t got = ::read(fileno(in), &c, 1);
+        if (got == 1)
+            return c;
+        if (got < 0 && errno == EINTR)
+            continue;
+        return EOF;
+    }
 }
 
 // Returning null lets readline complete file names.
@@ -65,9 +88,18 @@ char **complete(const char *text, int start, int)
         return nullptr;
     }
     std::string before(rl_line_buffer, size_t(start));
-    if (before.find_first_not_of(" \t") == std::string::npos) {
+    size_t first = before.find_first_not_of(" \t");
+    if (first == std::string::npos) {
         rl_attempted_completion_over = 1;
-        return rl_completion_matches(text, command_match);
+        completion_words = completion_commands;
+        return rl_completion_matches(text, word_match);
+    }
+    std::string command = before.substr(first, before.find_first_of(" \t", first) - first);
+    argument_candidates.clear();
+    if (completion_arguments && *completion_arguments && (*completion_arguments)(command, argument_candidates)) {
+        rl_attempted_completion_over = 1;
+        completion_words = &argument_candidates;
+        return rl_completion_matches(text, word_match);
     }
     return nullptr;
 }
@@ -91,7 +123,11 @@ Terminal::Terminal(std::FILE *out, std::vector<std::string> commands)
         rl_readline_name = "simhost";
         rl_attempted_completion_function = complete;
         rl_completer_quote_characters = "\"";
+        rl_getc_function = read_key;
+        // Ctrl-C is ours (catch_interrupt below), not readline's.
+        rl_catch_signals = 0;
         completion_commands = &commands_;
+        completion_arguments = &argument_words_;
         using_history();
     }
 #else
@@ -99,6 +135,7 @@ Terminal::Terminal(std::FILE *out, std::vector<std::string> commands)
 #endif
     if (live_)
         console_shows_utf8();
+    catch_interrupt();
 }
 
 Terminal::~Terminal()
@@ -106,6 +143,7 @@ Terminal::~Terminal()
 #if defined(SIMHOST_READLINE)
     if (editing_) {
         completion_commands = nullptr;
+        completion_arguments = nullptr;
         clear_history();
     }
 #endif
@@ -121,12 +159,18 @@ bool Terminal::read(const std::string &prompt, Completion completion, bool remem
 {
     if (ended_)
         return false;
+    if (interrupted()) {
+        ended_ = true;
+        say("");
+        return false;
+    }
 #if defined(SIMHOST_READLINE)
     if (editing_) {
         completion_kind = completion;
         rl_completer_word_break_characters = completion == COMPLETE_PATHS ? "" : " \t";
         char *got = readline(prompt.c_str());
-        if (!got) {
+        if (!got || interrupted()) { // a line half typed when Ctrl-C came is dropped
+            std::free(got);
             ended_ = true;
             say("");
             return false;
@@ -146,7 +190,7 @@ bool Terminal::read(const std::string &prompt, Completion completion, bool remem
 #endif
     put_text(out_, prompt);
     std::fflush(out_);
-    if (!read_input_line(line)) {
+    if (!read_input_line(line) || interrupted()) {
         ended_ = true;
         say("");
         return false;
@@ -196,13 +240,30 @@ int Terminal::choose(const std::vector<std::string> &labels)
     }
 }
 
-bool Terminal::choose_path(std::string &path)
+bool Terminal::choose_path(const std::string &proposed, std::string &path)
 {
     std::string typed;
-    if (!read("file (Tab completes; an empty line or cancel closes the box): ", COMPLETE_PATHS, false, typed))
+    std::string prompt = proposed.empty() ? "file (Tab completes; an empty line or cancel closes the box): "
+                                          : "file (Tab completes; an empty line takes " + proposed +
+                                                ", cancel closes the box): ";
+    if (!read(prompt, COMPLETE_PATHS, false, typed))
         return false;
     path = trimmed(typed);
+    if (path.empty())
+        path = proposed;
     return !path.empty() && path != "cancel";
+}
+
+int Terminal::columns() const
+{
+    int columns = 0, rows = 0;
+    return live_ && terminal_size(columns, rows) ? columns : 0;
+}
+
+int Terminal::rows() const
+{
+    int columns = 0, rows = 0;
+    return live_ && terminal_size(columns, rows) ? rows : 0;
 }
 
 void Terminal::acknowledge(const std::string &prompt)

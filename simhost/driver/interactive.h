@@ -1,13 +1,15 @@
 // A person at a terminal: the command lines of an interactive session, and
 // the answers to the plug-in's questions typed as they come. With GNU
 // readline (native builds, standard input a terminal) lines can be edited and
-// recalled and Tab completes commands and paths; otherwise plain lines are
-// read from standard input, and shown after their prompt so a piped session
-// reads like a typed one.
+// recalled and Tab completes commands, object names and paths; otherwise
+// plain lines are read from standard input, and shown after their prompt so
+// a piped session reads like a typed one. Ctrl-C ends the input as Ctrl-D
+// does, wherever the session is.
 #ifndef SIMHOST_INTERACTIVE_H
 #define SIMHOST_INTERACTIVE_H
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,12 @@ public:
     Terminal(const Terminal &) = delete;
     Terminal &operator=(const Terminal &) = delete;
 
+    // The words Tab completes after a command (object names after select):
+    // true with them for a command whose arguments are such words, false to
+    // complete paths. Asked while a line is read.
+    typedef std::function<bool(const std::string &command, std::vector<std::string> &words)> ArgumentWords;
+    void complete_arguments(ArgumentWords words) { argument_words_ = std::move(words); }
+
     bool next(ScriptLine &line) override;
     // The current folder: a person's paths are taken from where simhost runs.
     const std::string &folder() const override { return folder_; }
@@ -29,12 +37,16 @@ public:
     // One of several buttons: the label typed whole, its first letters or
     // its number. The index of the label chosen; -1 when the input ended.
     int choose(const std::vector<std::string> &labels);
-    // A file box: false when the person closes it (an empty line or
-    // "cancel") or the input ends; else the path as typed.
-    bool choose_path(std::string &path);
+    // A file box: false when the person closes it ("cancel", or an empty
+    // line when no name is proposed) or the input ends; else the path as
+    // typed, or the proposed name for an empty line.
+    bool choose_path(const std::string &proposed, std::string &path);
     // Waits for Enter, when there is a person to press it.
     void acknowledge(const std::string &prompt);
     bool ended() const { return ended_; }
+    // The terminal's size now; 0 when the input is no terminal.
+    int columns() const;
+    int rows() const;
 
     // What Tab completes while a line is asked for.
     enum Completion { COMPLETE_COMMANDS, COMPLETE_PATHS, COMPLETE_NOTHING };
@@ -45,6 +57,7 @@ private:
 
     std::FILE *out_;
     std::vector<std::string> commands_;
+    ArgumentWords argument_words_;
     std::string folder_;
     bool live_;     // standard input is a terminal
     bool editing_;  // readline reads it

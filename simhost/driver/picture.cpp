@@ -56,14 +56,46 @@ std::string visible(const std::string &utf8)
     return out;
 }
 
-std::string framed(const std::string &title, const std::vector<std::string> &lines)
+// The first count characters of a UTF-8 text, and the rest.
+std::string cut(const std::string &utf8, size_t count, std::string *rest)
 {
+    size_t at = 0, seen = 0;
+    while (at < utf8.size()) {
+        if ((static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80 && seen++ == count)
+            break;
+        ++at;
+    }
+    std::string head = utf8.substr(0, at); // utf8 may be *rest itself
+    if (rest)
+        *rest = utf8.substr(at);
+    return head;
+}
+
+// width 0: as wide as the widest line; else lines too long for width
+// columns go on under themselves, and a long title is cut short.
+std::string framed(std::string title, const std::vector<std::string> &given, size_t width)
+{
+    const size_t least = 40;
+    size_t most = width > 4 + 10 ? width - 4 : 10;
+    std::vector<std::string> lines;
+    for (const std::string &line : given) {
+        if (width == 0 || line == rule || columns(line) <= most) {
+            lines.push_back(line);
+            continue;
+        }
+        std::string rest = line;
+        lines.push_back(cut(rest, most, &rest));
+        while (!rest.empty())
+            lines.push_back("    " + cut(rest, most - 4, &rest));
+    }
+    if (width > 0 && columns(title) + 4 > most)
+        title = cut(title, most > 5 ? most - 5 : 1, nullptr) + "…";
     size_t inner = columns(title) + 4;
     for (const std::string &line : lines)
         if (line != rule && columns(line) > inner)
             inner = columns(line);
-    if (inner < 40)
-        inner = 40;
+    if (inner < least)
+        inner = width > 0 && most < least ? most : least;
     std::string out = "┌─ " + title + " " + repeated("─", inner - columns(title) - 1) + "┐\n";
     for (const std::string &line : lines) {
         if (line == rule)
@@ -86,7 +118,7 @@ std::string navigator_selection()
 
 } // namespace
 
-std::string dialog_picture()
+std::string dialog_picture(size_t width)
 {
     if (!sim_dialog_is_open())
         return std::string();
@@ -138,7 +170,7 @@ std::string dialog_picture()
     lines.push_back("status line: " + visible(u(sim_status())));
 
     const char *title = sim_dialog_title();
-    return framed(title && *title ? u(title) : "(dialog)", lines) +
+    return framed(title && *title ? u(title) : "(dialog)", lines, width) +
            "\nnavigator selection: " + navigator_selection();
 }
 
@@ -204,4 +236,45 @@ std::string part_picture()
     for (const TreeRow &row : rows)
         out += "\n" + padded(row.left, width) + "  " + desc1_of(row.object);
     return out;
+}
+
+std::string wrapped(const std::string &utf8, size_t width, size_t indent)
+{
+    if (width == 0 || columns(utf8) <= width)
+        return utf8;
+    if (indent + 10 > width)
+        indent = 0;
+    size_t at = utf8.find_first_not_of(' ');
+    if (at == std::string::npos)
+        return utf8;
+    std::string out, line = utf8.substr(0, at);
+    bool fresh = true; // the line holds only its indent
+    while (at < utf8.size()) {
+        size_t end = utf8.find(' ', at);
+        if (end == std::string::npos)
+            end = utf8.size();
+        std::string word = utf8.substr(at, end - at);
+        at = end + 1;
+        if (word.empty())
+            continue;
+        if (!fresh && columns(line) + 1 + columns(word) > width) {
+            out += line + "\n";
+            line = std::string(indent, ' ');
+            fresh = true;
+        }
+        line += (fresh ? "" : " ") + word;
+        fresh = false;
+        // A word longer than a line is cut.
+        while (columns(line) > width) {
+            std::string rest;
+            out += cut(line, width, &rest) + "\n";
+            line = std::string(indent, ' ') + rest;
+        }
+    }
+    return out + line;
+}
+
+int text_columns(const std::string &utf8)
+{
+    return int(columns(utf8));
 }

@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #  include <io.h>
 #  include <shellapi.h>
 #else
+#  include <sys/ioctl.h>
 #  include <unistd.h>
 #endif
 
@@ -391,4 +393,57 @@ void exit_now(int status)
 {
     std::fflush(nullptr);
     std::_Exit(status);
+}
+
+static volatile std::sig_atomic_t interrupt_seen = 0;
+
+#if defined(_WIN32)
+static BOOL WINAPI on_console_event(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
+    interrupt_seen = 1;
+    return TRUE;
+}
+#else
+static void on_interrupt(int)
+{
+    interrupt_seen = 1;
+}
+#endif
+
+void catch_interrupt()
+{
+#if defined(_WIN32)
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+#else
+    // No SA_RESTART: a read waiting for the person returns, and sees it.
+    struct sigaction action = {};
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+#endif
+}
+
+bool interrupted()
+{
+    return interrupt_seen != 0;
+}
+
+bool terminal_size(int &columns, int &rows)
+{
+#if defined(_WIN32)
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info))
+        return false;
+    columns = info.srWindow.Right - info.srWindow.Left + 1;
+    rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+#else
+    struct winsize size = {};
+    if (ioctl(0, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
+        return false;
+    columns = size.ws_col;
+    rows = size.ws_row;
+#endif
+    return columns > 0 && rows > 0;
 }

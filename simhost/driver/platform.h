@@ -64,6 +64,13 @@ bool read_input_line(std::string &utf8);
 // Lets a Windows console show the UTF-8 the transcript is written in.
 void console_shows_utf8();
 
+// Ctrl-C at the terminal from now on only sets a flag (a read waiting for
+// the person returns at once), so the session can end as at the end of input.
+void catch_interrupt();
+bool interrupted();
+// The size of the terminal on standard input; false when there is none.
+bool terminal_size(int &columns, int &rows);
+
 // Opens a descriptor as a stdio stream for writing.
 std::FILE *stream_from_descriptor(int fd);
 

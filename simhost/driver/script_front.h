@@ -1,8 +1,14 @@
 // The script front end: the lines of a session script (a file or standard
 // input), no person to ask. Every question needs its queued answer and a
 // wrong line ends the session with status 2.
+//
+// A script is self-contained: `#! args OPTION...` lines at its top give
+// simhost options as on the command line; read_head collects them before
+// the session starts, and the lines it read are still run (as comments).
 #ifndef SIMHOST_SCRIPT_FRONT_H
 #define SIMHOST_SCRIPT_FRONT_H
+
+#include <deque>
 
 #include "front_end.h"
 
@@ -10,13 +16,24 @@ class ScriptFrontEnd : public FrontEnd {
 public:
     explicit ScriptFrontEnd(LineSource &lines) : lines_(lines) {}
 
-    bool next(ScriptLine &line) override { return lines_.next(line); }
+    // One `#! args` line's options, UTF-8, as its words were written.
+    struct Args {
+        ScriptLine line;
+        std::vector<std::string> words;
+    };
+    // Reads the script's top (blank lines and lines starting with '#') up
+    // to its first command. False with "file:line: what" when an args line
+    // cannot be split into words.
+    bool read_head(std::vector<Args> &args, std::string &problem);
+
+    bool next(ScriptLine &line) override;
     const std::string &folder() const override { return lines_.folder(); }
     std::string problem() const override { return lines_.problem(); }
     bool live() const override { return false; }
 
 private:
     LineSource &lines_;
+    std::deque<ScriptLine> read_ahead_;
 };
 
 #endif

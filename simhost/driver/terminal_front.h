@@ -1,6 +1,7 @@
 // The terminal front end: a person types the commands and answers the
 // plug-in's questions at the prompts (interactive.h reads the lines), and
-// sees the dialog drawn after each action.
+// sees the dialog drawn after each action, to the terminal's width; on a
+// terminal too short for the drawing, only what each action changed.
 #ifndef SIMHOST_TERMINAL_FRONT_H
 #define SIMHOST_TERMINAL_FRONT_H
 
@@ -10,7 +11,7 @@ class Terminal;
 
 class TerminalFrontEnd : public FrontEnd {
 public:
-    explicit TerminalFrontEnd(Terminal &terminal) : terminal_(terminal) {}
+    explicit TerminalFrontEnd(Terminal &terminal);
 
     bool next(ScriptLine &line) override;
     const std::string &folder() const override;
@@ -21,8 +22,12 @@ public:
     void show_dialog(Transcript &transcript, DialogMoment moment, const DialogView &before,
                      const DialogView &now) override;
     std::string help_footer() const override;
+    size_t width() const override;
 
 private:
+    void show_compact_opening(Transcript &transcript, const DialogView &now);
+    void show_compact_changes(Transcript &transcript, const DialogView &before, const DialogView &now, size_t rows);
+
     Terminal &terminal_;
 };
 

@@ -4,6 +4,7 @@
 #include "text/cp1251.h"
 
 static const char event_indent[] = "       ";
+static_assert(sizeof event_indent - 1 == Transcript::say_indent, "the indent say() reports");
 static const char text_indent[] = "         | ";
 
 void Transcript::write(const std::string &indent, const std::string &utf8)

@@ -4,6 +4,7 @@
 #ifndef SIMHOST_TRANSCRIPT_H
 #define SIMHOST_TRANSCRIPT_H
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ public:
     // Always written, quiet or not.
     void failure(const std::string &utf8);
     void closing(int passed, int failed);
+    // The columns say() puts before each line.
+    static constexpr size_t say_indent = 7;
 
 private:
     void write(const std::string &indent, const std::string &utf8);

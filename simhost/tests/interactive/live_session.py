@@ -48,14 +48,18 @@ class Shown:
 class Screen:
     """simhost on a pseudo-terminal: what it has shown, and a person typing."""
 
-    def __init__(self, command, folder, raw=False):
+    def __init__(self, command, folder, rows=60, columns=200, controlling=False, raw=False):
         self.master, slave = pty.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 60, 200, 0, 0))
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
         if raw:  # keys reach the program as typed, whenever it starts reading
             tty.setraw(slave)
         env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8", INPUTRC="/dev/null")
-        self.process = subprocess.Popen(command, cwd=folder, env=env, stdin=slave, stdout=slave, stderr=slave,
-                                        start_new_session=True)
+        if controlling:  # the terminal is simhost's own, so Ctrl-C sends it SIGINT as at a shell
+            self.process = subprocess.Popen(command, cwd=folder, env=env, stdin=slave, stdout=slave, stderr=slave,
+                                            preexec_fn=take_terminal)
+        else:
+            self.process = subprocess.Popen(command, cwd=folder, env=env, stdin=slave, stdout=slave, stderr=slave,
+                                            start_new_session=True)
         os.close(slave)
         self.output = Shown()
         self.seen = 0    # where the next wait starts looking
@@ -107,6 +111,11 @@ def check_split_pieces():
             fail("reading output cut at byte %d" % cut, repr(expected), repr(shown.text))
 
 
+def take_terminal():
+    os.setsid()
+    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+
 def fail(step, expected, found):
     sys.stderr.write("FAILED at %s\n  expected: %s\n  found:\n%s\n" % (step, expected, found))
     sys.exit(1)
@@ -126,7 +135,7 @@ SESSION = [
     ("apply", ["│ status line: ADD PARAM (2)(DESC1)= ЧЕРНОВАЯ ОБРАБОТКА ФРЕЗА D16", "dialog> "]),
     ("pick 99", ["error: there is no list item 99: the list holds 22 items", "dialog> "]),
     ("frobnicate", ['error: unknown command "frobnicate" (help lists the commands)', "dialog> "]),
-    ("file 1", ['file box " Output Specification"', "file (Tab completes; an empty line or cancel closes the box): "]),
+    ("file 1", ['file box " Output Specification"', "file (Tab completes; an empty line takes 1.txt, cancel closes the box): "]),
     ("phrases.txt", ["chosen: phrases.txt (typed here)", "dialog> "]),
     ("file 2", ["│   (empty)", "dialog> "]),
     ("file 0", ["file (Tab completes; an empty line or cancel closes the box): "]),
@@ -222,6 +231,110 @@ def main():
     if live_part != replay_part:
         fail("the replay", "the part as the live session left it", replay_part.decode("utf-8", "replace"))
     print("the typed session and its replay agree")
+    check_ctrl_c(simhost, os.path.join(work, "ctrl-c"))
+    check_short_narrow_terminal(simhost, os.path.join(work, "short"))
+    check_select_and_proposed_name(simhost, os.path.join(work, "names"))
+
+
+def run_steps(screen, steps, name):
+    """(keys, shows) steps as in SESSION; keys ending in Tab wait for the
+    completion before Enter."""
+    for number, (keys, shows) in enumerate(steps, 1):
+        step = "%s, step %d (%r)" % (name, number, keys)
+        if keys is not None:
+            if keys.endswith("\t"):
+                screen.type(keys)
+                screen.wait_for(shows[0], step)
+                screen.type("\r")
+                shows = shows[1:]
+            else:
+                screen.line(keys)
+        for text in shows:
+            screen.wait_for(text, step)
+
+
+def wait_end(screen, name, status=0):
+    try:
+        found = screen.process.wait(timeout=PATIENCE)
+    except subprocess.TimeoutExpired:
+        screen.process.kill()
+        fail(name, "simhost to end", "still running")
+    if found != status:
+        fail(name, "exit status %d" % status, "%d\n%s" % (found, screen.shown[-3000:]))
+
+
+def check_ctrl_c(simhost, folder):
+    """Ctrl-C ends the session as Ctrl-D does: the open dialog is closed, the
+    closing line written, the recording kept; a line half typed is dropped."""
+    os.makedirs(folder)
+    screen = Screen([simhost, "-i", "--record", "session.sim"], folder, controlling=True)
+    run_steps(screen, [(None, ["simhost> "]), ("run", ["dialog> "]),
+                       ("double-click 1", ['" ЧЕРНОВАЯ ОБРАБОТКА"', "dialog> "])], "Ctrl-C")
+    screen.type("pick 3")
+    screen.wait_for("pick 3", "Ctrl-C, the half-typed line")
+    screen.type("\x03")
+    screen.wait_for("the session ends with the dialog open: it is closed as Cancel would close it", "Ctrl-C")
+    screen.wait_for("1 passed, 0 failed", "Ctrl-C")
+    wait_end(screen, "Ctrl-C")
+    with open(os.path.join(folder, "session.sim"), encoding="utf-8") as f:
+        recorded = f.read()
+    wanted = "# A session recorded by simhost -i. Replay it: simhost session.sim\nrun\ndouble-click 1\n"
+    if recorded != wanted:
+        fail("Ctrl-C, the recording", wanted, recorded)
+
+
+def frame_lines(text):
+    return [line for line in text.split("\n") if line.lstrip()[:1] in ("┌", "│", "├", "└")]
+
+
+def check_short_narrow_terminal(simhost, folder):
+    """On a terminal of 24 lines and 60 columns: help and the dialog's frame
+    fit the width, and an action shows only what it changed."""
+    os.makedirs(folder)
+    screen = Screen([simhost, "-i"], folder, rows=24, columns=60)
+    long_text = "Ж" * 3000
+    run_steps(screen, [(None, ["simhost> "]),
+                       ("help", ["Setting the scene", "Up and Down", "simhost> "])], "short terminal")
+    help_text = screen.shown[screen.shown.find("Setting the scene"):screen.seen]
+    if "Ctrl-C" not in help_text:
+        fail("short terminal, help", "Ctrl-C among the ways to end", help_text)
+    too_wide = [line for line in help_text.split("\n") if len(line) > 60]
+    if too_wide:
+        fail("short terminal, help", "lines of at most 60 columns", "\n".join(too_wide))
+    run_steps(screen, [("run", ["only what changes is shown", "dialog> "]),
+                       ("double-click 2", ["list item 2 selected:", 'text field now " ПОЛУЧИСТОВАЯ"', "dialog> "]),
+                       ("type " + long_text, ["text field now", "dialog> "])], "short terminal")
+    changes = screen.shown[screen.shown.find("only what changes is shown"):screen.seen]
+    if frame_lines(changes):
+        fail("short terminal, compact", "no frame after an action", changes[-2000:])
+    start = screen.seen
+    run_steps(screen, [("show", ["navigator selection:", "dialog> "])], "short terminal")
+    frame = frame_lines(screen.shown[start:screen.seen])
+    too_wide = [line for line in frame if len(line) > 60]
+    if not frame or too_wide:
+        fail("short terminal, show", "a frame of at most 60 columns", "\n".join(too_wide or ["no frame"]))
+    if sum(line.count("Ж") for line in frame) != 3000:
+        fail("short terminal, show", "the whole text in the frame", "%d of 3000 characters" %
+             sum(line.count("Ж") for line in frame))
+    run_steps(screen, [("cancel", ["dialog closed"]), ("quit", ["1 passed, 0 failed"])], "short terminal")
+    wait_end(screen, "short terminal")
+
+
+def check_select_and_proposed_name(simhost, folder):
+    """Tab after select completes an object's name; Enter alone in a file box
+    takes the name it proposes."""
+    os.makedirs(folder)
+    screen = Screen([simhost, "-i"], folder)
+    run_steps(screen, [(None, ["simhost> "]),
+                       ("select ROUGH_P\t", ["select ROUGH_POCKET", "navigator selection: ROUGH_POCKET"]),
+                       ("select ROUGH_POCKET DRI\t", ["DRILL_HOLES", "navigator selection: ROUGH_POCKET, DRILL_HOLES"]),
+                       ("run", ["dialog> "]),
+                       ("file 1", ["an empty line takes 1.txt, cancel closes the box): "]),
+                       ("", ["chosen: 1.txt (typed here)", "dialog> "]),
+                       ("cancel", ["dialog closed"]), ("quit", ["1 passed, 0 failed"])], "names")
+    wait_end(screen, "names")
+    if not os.path.exists(os.path.join(folder, "1.txt")):
+        fail("names", "the list saved as 1.txt", "no 1.txt in " + folder)
 
 
 if __name__ == "__main__":
