@@ -7,8 +7,12 @@
 #   #! args WORD...    more simhost arguments (paths from the script's folder); simhost
 #                      reads them itself, so passing them here again changes nothing
 #                      (<prefix>.by-hand replays each folder with no arguments at all)
-#   #! transcript RE   the transcript has a line matching RE (any number)
-#   #! no-transcript RE  no line of the transcript matches RE
+#   #! transcript RE   a line matching RE follows the line the previous
+#                      #! transcript matched (in order, LLVM FileCheck's CHECK)
+#   #! transcript-next RE  the line right after the previous match (CHECK-NEXT)
+#   #! transcript-not RE   no line between the matches around it (CHECK-NOT)
+#   #! no-transcript RE  no line of the whole transcript matches RE
+#   #! env NAME=VALUE  simhost runs with this in its environment
 #   #! make-file NAME COUNT TEXT  the session's folder gets NAME, TEXT repeated COUNT times (\r, \n: CR, LF)
 #   #! make-fifo NAME  the session's folder gets the FIFO NAME (Linux only)
 #   #! file native|win32 NAME TEXT  after the session NAME holds TEXT (\r, \n: CR, LF) in that build
@@ -18,10 +22,15 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   set(VELMORA_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
   set(VELMORA_TEST_ENV
     WINEPREFIX=${VELMORA_WINEPREFIX} WINEARCH=win32 WINEDEBUG=-all,err+module
-    WINEDLLOVERRIDES=mscoree,mshtml= HOME=${CMAKE_BINARY_DIR})
+    WINEDLLOVERRIDES=mscoree,mshtml= HOME=${CMAKE_BINARY_DIR}
+    # A Russian Windows: the ANSI code page, in which file names reach the
+    # plug-in, is 1251. Wine takes it from the locale, which it needs
+    # installed to map names onto the Unix file system: one is compiled
+    # into the build tree for the tests.
+    LOCPATH=${CMAKE_BINARY_DIR}/locale LC_ALL=ru_RU.UTF-8)
   add_test(NAME wine.prefix
     COMMAND ${CMAKE_COMMAND} -E env ${VELMORA_TEST_ENV}
-            sh -c "wineboot --init >/dev/null 2>&1; wineserver -w")
+            sh -c "mkdir -p ${CMAKE_BINARY_DIR}/locale; localedef -i ru_RU -f UTF-8 ${CMAKE_BINARY_DIR}/locale/ru_RU.UTF-8 >/dev/null 2>&1; test -d ${CMAKE_BINARY_DIR}/locale/ru_RU.UTF-8 || { echo 'localedef cannot make ru_RU.UTF-8 (install locales)'; exit 1; }; wineboot --init >/dev/null 2>&1; wineserver -w")
   set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine)
   add_test(NAME wine.stop COMMAND ${CMAKE_COMMAND} -E env ${VELMORA_TEST_ENV} sh -c "wineserver -k; true")
   set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
@@ -34,6 +43,8 @@ function(velmora_test_needs_host test)
   endif()
 endfunction()
 
+find_program(VELMORA_FILECHECK NAMES FileCheck-14 FileCheck PATHS /usr/lib/llvm-14/bin REQUIRED)
+
 function(velmora_add_sessions folder prefix)
   file(GLOB scripts CONFIGURE_DEPENDS ${folder}/*.sim)
   foreach(script ${scripts})
@@ -41,6 +52,7 @@ function(velmora_add_sessions folder prefix)
     add_test(NAME ${prefix}.${name}
       COMMAND ${CMAKE_COMMAND}
         -DSIMHOST=$<TARGET_FILE:simhost>
+        -DFILECHECK=${VELMORA_FILECHECK}
         "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
         -DSCRIPT=${script}
         -DWORKDIR=${CMAKE_BINARY_DIR}/sessions/${prefix}.${name}

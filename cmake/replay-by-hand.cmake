@@ -27,6 +27,7 @@ foreach(script IN LISTS scripts)
   file(STRINGS ${script} header REGEX "^#! " ENCODING UTF-8)
   set(status 0)
   set(args "")
+  set(env "")
   set(skip FALSE)
   foreach(line IN LISTS header)
     if(line MATCHES "^#! status ([0-9]+)")
@@ -38,6 +39,8 @@ foreach(script IN LISTS scripts)
       if(NOT CMAKE_MATCH_1 STREQUAL build)
         set(skip TRUE)
       endif()
+    elseif(line MATCHES "^#! env ([A-Za-z_][A-Za-z0-9_]*=.*)")
+      list(APPEND env "${CMAKE_MATCH_1}") # the environment a person would run it in
     endif()
   endforeach()
   session_header_files("${header}" made fifos)
@@ -47,13 +50,13 @@ foreach(script IN LISTS scripts)
   file(REMOVE_RECURSE ${WORKDIR})
   file(MAKE_DIRECTORY ${WORKDIR}/elsewhere)
   fresh_copy()
-  execute_process(COMMAND ${EMULATOR} ${SIMHOST} ${args} ${script_name}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${EMULATOR} ${SIMHOST} ${args} ${script_name}
     WORKING_DIRECTORY ${WORKDIR}/${folder_name}
     OUTPUT_VARIABLE given_out ERROR_VARIABLE given_err TIMEOUT 120)
   string(REGEX MATCH "[0-9]+ passed, [0-9]+ failed" given_closing "${given_out}${given_err}")
   # Again on a fresh copy: the first run may have written files.
   fresh_copy()
-  execute_process(COMMAND ${EMULATOR} ${SIMHOST} ../${folder_name}/${script_name}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${EMULATOR} ${SIMHOST} ../${folder_name}/${script_name}
     WORKING_DIRECTORY ${WORKDIR}/elsewhere
     RESULT_VARIABLE found_status OUTPUT_VARIABLE out ERROR_VARIABLE err
     TIMEOUT 120)

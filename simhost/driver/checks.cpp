@@ -15,7 +15,7 @@ void Session::check(bool held, const std::string &what, const std::string &expec
         return;
     }
     ++failed_;
-    transcript_.failure("FAILED at " + where(current_) + " (" + trimmed(current_.text) + "): " + what +
+    transcript_.failure("FAILED at " + where(current_) + " (" + shown(trimmed(current_.text), LINE_SHOWN_MAX) + "): " + what +
                         "\n  expected: " + expected + "\n  found:    " + found);
 }
 

@@ -107,7 +107,7 @@ void Session::on_check_failed(const char *what, const char *expected, const char
         ++run_host_failures_;
     else
         ++failed_;
-    transcript_.failure("FAILED at " + where(current_) + " (" + trimmed(current_.text) +
+    transcript_.failure("FAILED at " + where(current_) + " (" + shown(trimmed(current_.text), LINE_SHOWN_MAX) +
                         "): host check: " + (what ? what : "") + "\n  expected: " + (expected ? expected : "") +
                         "\n  found:    " + (found ? found : ""));
 }

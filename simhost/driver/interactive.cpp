@@ -170,7 +170,7 @@ Terminal::~Terminal()
 
 void Terminal::say(const std::string &utf8)
 {
-    std::fprintf(out_, "%s\n", utf8.c_str());
+    put_text(out_, utf8 + "\n");
     std::fflush(out_);
 }
 
@@ -208,7 +208,7 @@ bool Terminal::read(const std::string &prompt, Completion completion, bool remem
     (void)completion;
     (void)remember;
 #endif
-    std::fputs(prompt.c_str(), out_);
+    put_text(out_, prompt);
     std::fflush(out_);
     if (!read_input_line(line) || interrupted()) {
         ended_ = true;

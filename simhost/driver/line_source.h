@@ -19,7 +19,14 @@ public:
     virtual bool next(ScriptLine &line) = 0;
     // Relative paths in the lines are taken from this folder (UTF-8, absolute).
     virtual const std::string &folder() const = 0;
+    // After next() said false: why the input ended early (a read failed, a
+    // line too long), or empty at a true end.
+    virtual std::string problem() const { return std::string(); }
 };
+
+// The longest script line read; past it the script is refused rather than
+// held in memory (standard input may be an endless stream of bytes).
+enum { SCRIPT_LINE_MAX = 1 << 20 };
 
 // Lines of a script file or of standard input.
 class StreamLineSource : public LineSource {
@@ -32,11 +39,12 @@ public:
 
     bool next(ScriptLine &line) override;
     const std::string &folder() const override { return folder_; }
+    std::string problem() const override { return problem_; }
 
 private:
     std::FILE *stream_;
     bool owned_;
-    std::string label_, folder_;
+    std::string label_, folder_, problem_;
     int number_ = 0;
 };
 

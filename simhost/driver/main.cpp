@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -20,6 +21,7 @@
 #endif
 #include "sim_control.h"
 #include "terminal_front.h"
+#include "text/whole_file.h"
 
 #ifndef SIMHOST_VERSION
 #  define SIMHOST_VERSION "0"
@@ -29,7 +31,7 @@ enum { EXIT_BAD_INPUT = 2 };
 
 static int command_line_error(const std::string &what)
 {
-    std::fprintf(stderr, "simhost: %s\n", what.c_str());
+    put_text(stderr, "simhost: " + what + "\n");
     return EXIT_BAD_INPUT;
 }
 
@@ -37,7 +39,7 @@ static int command_line_error(const std::string &what)
 // the current folder on the command line, the script's folder in its
 // `#! args` lines.
 struct Given {
-    std::string text; // native encoding on the command line, UTF-8 in a script
+    std::string text; // UTF-8 (see command_line), or native where utf8 is not set
     bool utf8 = false;
     std::string folder;
 };
@@ -198,18 +200,27 @@ int main(int argc, char **argv)
     app.set_version_flag("--version", "simhost " SIMHOST_VERSION);
 
     try {
-        app.parse(argc, argv);
+        // The arguments in UTF-8 whatever the code page (a Cyrillic name on
+        // a Windows whose ANSI code page is not 1251 included).
+        std::vector<std::string> words = command_line(argc, argv);
+        std::vector<char *> pointers;
+        for (std::string &word : words)
+            pointers.push_back(&word[0]);
+        app.parse(int(pointers.size()), pointers.data());
     } catch (const CLI::CallForHelp &e) {
         return app.exit(e);
     } catch (const CLI::CallForVersion &e) {
         return app.exit(e);
     } catch (const CLI::ParseError &e) {
-        app.exit(e);
-        return EXIT_BAD_INPUT;
+        // CLI11's own words, in the form of every other command-line error.
+        std::fflush(stdout);
+        return command_line_error(std::string(e.what()) + " (simhost --help lists the options)");
     }
     const std::string here = current_folder();
-    for (Given *g : {&given.plugin, &given.part, &given.dialog, &given.save_part, &given.record, &given.files})
+    for (Given *g : {&given.plugin, &given.part, &given.dialog, &given.save_part, &given.record, &given.files}) {
         g->folder = here;
+        g->utf8 = true;
+    }
     const std::string &script = given.script;
 
     if (given.interactive && !script.empty())
@@ -233,15 +244,20 @@ int main(int argc, char **argv)
     std::FILE *script_stream = stdin;
     std::string label = "<stdin>", folder = here;
     if (!live && !script.empty() && script != "-") {
-        std::string utf8;
-        if (!native_to_utf8(script, utf8))
-            return command_line_error("the script's path is not in the code page of file names");
+        const std::string &utf8 = script;
         std::string absolute = path_absolute(utf8, here);
         label = path_for_display(absolute);
         folder = folder_of(absolute);
-        script_stream = open_file(absolute, "rb");
+        // Only a regular file: a folder would read as an empty script, a
+        // device or a pipe never end.
+        std::string problem;
+        script_stream = simtext::open_regular_file(absolute, problem);
         if (!script_stream)
-            return command_line_error("cannot open the script " + utf8 + ": " + std::strerror(errno));
+            return command_line_error("cannot read the script " + utf8 + ": " + problem);
+    } else if (!live) {
+        std::string problem;
+        if (!simtext::is_regular_file(stdin, problem) && problem.find("folder") != std::string::npos)
+            return command_line_error("cannot read the script from standard input: it " + problem);
     }
     StreamLineSource source(script_stream, script_stream != stdin, label, folder);
     ScriptFrontEnd script_front(source);
@@ -272,6 +288,16 @@ int main(int argc, char **argv)
         dialog_file = path_join(folder_of(options.plugin), "velmora.dlg");
     else if (!argument_path(given.dialog, "--dialog", dialog_file))
         return EXIT_BAD_INPUT;
+    // A missing dialog file is the plug-in's to meet (its dialog cannot be
+    // made); a folder, a device or a pipe is a wrong command line.
+    if (!given.dialog.text.empty()) {
+        std::string problem;
+        std::FILE *file = simtext::open_regular_file(dialog_file, problem);
+        if (file)
+            std::fclose(file);
+        else if (errno != ENOENT)
+            return command_line_error("--dialog: " + path_for_display(dialog_file) + " " + problem);
+    }
     if (!given.part.text.empty() && !argument_path(given.part, "--part", options.part))
         return EXIT_BAD_INPUT;
     if (!given.save_part.text.empty() && !argument_path(given.save_part, "--save-part", options.save_part))
@@ -354,5 +380,10 @@ int main(int argc, char **argv)
         status = session.run(script_front);
     }
     std::fflush(out);
+    std::string lost;
+    if (!given.record.text.empty() && !recorder.close(lost)) {
+        put_text(stderr, "simhost: " + lost + "\n");
+        status = EXIT_BAD_INPUT;
+    }
     return status;
 }

@@ -5,9 +5,10 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
-#include <map>
-#include <set>
+#include <unordered_map>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,223 +17,14 @@
 #include "text/cp1251.h"
 
 using json = nlohmann::ordered_json;
+using value_json = nlohmann::json; // the reader's scalars: no order to keep
 
 namespace {
 
-// The host keeps attribute texts of at most 132 bytes. Deeper nesting than
-// this is no CAM setup, and would cost the reader memory by the square of
-// the depth and the stack of every walk over the tree.
+// The host keeps attribute texts of at most 132 bytes. Programs nest at
+// most 200 deep, the program root the first: deeper is no CAM setup, and
+// every walk over the tree (placing, writing) goes down it.
 enum { TEXT_MAX = 132, NESTING_MAX = 200 };
-
-bool to_cp1251(const std::string &utf8, std::string &out, std::string &problem)
-{
-    simtext::Refusal why;
-    if (simtext::utf8_to_cp1251(utf8, out, &why))
-        return true;
-    problem = why.what;
-    return false;
-}
-
-std::string from_cp1251(const std::string &cp1251)
-{
-    return simtext::cp1251_to_utf8(cp1251);
-}
-
-// Reads the text through nlohmann's iterator adapter while remembering how
-// far the parser has read, so that every value can be given its line.
-struct TrackingIterator {
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char *;
-    using reference = const char &;
-
-    const char *at = nullptr;
-    const char **furthest = nullptr;
-
-    reference operator*() const { return *at; }
-    TrackingIterator &operator++()
-    {
-        ++at;
-        if (at > *furthest)
-            *furthest = at;
-        return *this;
-    }
-    TrackingIterator operator++(int)
-    {
-        TrackingIterator before = *this;
-        ++*this;
-        return before;
-    }
-    bool operator==(const TrackingIterator &other) const { return at == other.at; }
-    bool operator!=(const TrackingIterator &other) const { return at != other.at; }
-};
-
-class LineTable {
-public:
-    explicit LineTable(const std::string &text)
-    {
-        starts_.push_back(0);
-        for (size_t i = 0; i < text.size(); ++i)
-            if (text[i] == '\n')
-                starts_.push_back(i + 1);
-    }
-    int line_of(size_t offset) const
-    {
-        return int(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin());
-    }
-
-private:
-    std::vector<size_t> starts_;
-};
-
-std::string pointer_step(const std::string &key)
-{
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
-
-// Builds the document like nlohmann's own DOM parser, and notes the line of
-// every value and key under its JSON pointer.
-class LocatingParser : public nlohmann::json_sax<json> {
-public:
-    LocatingParser(const std::string &text, const char **furthest, const LineTable &lines)
-        : text_(text), furthest_(furthest), table_(lines)
-    {
-    }
-
-    json root;
-    std::map<std::string, int> lines; // pointer -> line of the value
-    PartFileError error;
-    bool failed = false;
-
-    bool null() override { return add(json(nullptr)); }
-    bool boolean(bool v) override { return add(json(v)); }
-    bool number_integer(number_integer_t v) override { return add(json(v)); }
-    bool number_unsigned(number_unsigned_t v) override { return add(json(v)); }
-    bool number_float(number_float_t v, const string_t &) override { return add(json(v)); }
-    bool string(string_t &v) override { return add(json(v)); }
-    bool binary(binary_t &) override { return fail("binary values have no place in a part file"); }
-
-    bool start_object(std::size_t) override { return open(json::object()); }
-    bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(json::array()); }
-    bool end_array() override { return close(); }
-
-    bool key(string_t &k) override
-    {
-        json &object = *stack_.back();
-        if (object.contains(k)) {
-            std::string where = pointers_.back() + "/" + pointer_step(k);
-            return fail("the key \"" + k + "\" appears twice in one object (first at line " +
-                        std::to_string(lines[where]) + ")");
-        }
-        key_ = k;
-        return true;
-    }
-
-    bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &ex) override
-    {
-        // nlohmann words it "[json.exception.parse_error.101] parse error at
-        // line L, column C: what"; the line is ours, from the byte position.
-        std::string what = ex.what();
-        size_t colon = what.find(": ");
-        if (colon != std::string::npos)
-            what = what.substr(colon + 2);
-        size_t at = position > 0 ? position - 1 : 0;
-        if (at >= text_.size()) {
-            // The end of the input: the last line that holds anything.
-            at = text_.size();
-            while (at > 0 && std::isspace(static_cast<unsigned char>(text_[at - 1])))
-                --at;
-            at = at > 0 ? at - 1 : 0;
-        }
-        error.line = table_.line_of(at);
-        error.what = "not valid JSON: " + what;
-        failed = true;
-        return false;
-    }
-
-private:
-    int here() const
-    {
-        // The parser may have read one character past a number; the value
-        // ends at the last character before any blanks.
-        size_t end = size_t(*furthest_ - text_.data());
-        while (end > 0 && std::isspace(static_cast<unsigned char>(text_[end - 1])))
-            --end;
-        return table_.line_of(end > 0 ? end - 1 : 0);
-    }
-
-    bool fail(const std::string &what)
-    {
-        error.line = here();
-        error.what = what;
-        failed = true;
-        return false;
-    }
-
-    // Places a value at the current position; returns where it now lives.
-    json *place(json value, std::string &pointer)
-    {
-        if (stack_.empty()) {
-            root = std::move(value);
-            pointer = "";
-            return &root;
-        }
-        json &parent = *stack_.back();
-        if (parent.is_array()) {
-            pointer = pointers_.back() + "/" + std::to_string(parent.size());
-            parent.push_back(std::move(value));
-            return &parent.back();
-        }
-        pointer = pointers_.back() + "/" + pointer_step(key_);
-        parent[key_] = std::move(value);
-        return &parent[key_];
-    }
-
-    bool add(json value)
-    {
-        std::string pointer;
-        place(std::move(value), pointer);
-        lines[pointer] = here();
-        return true;
-    }
-
-    bool open(json container)
-    {
-        if (stack_.size() >= NESTING_MAX)
-            return fail("lists and objects nested more than " + std::to_string(NESTING_MAX) + " deep");
-        std::string pointer;
-        json *at = place(std::move(container), pointer);
-        lines[pointer] = here();
-        stack_.push_back(at);
-        pointers_.push_back(pointer);
-        return true;
-    }
-
-    bool close()
-    {
-        stack_.pop_back();
-        pointers_.pop_back();
-        return true;
-    }
-
-    const std::string &text_;
-    const char **furthest_;
-    const LineTable &table_;
-    std::vector<json *> stack_;
-    std::vector<std::string> pointers_;
-    std::string key_;
-};
 
 struct AttributeKind {
     const char *key;
@@ -265,216 +57,609 @@ int kind_type(const std::string &key)
     return 0;
 }
 
-const char *json_kind(const json &value)
+std::string from_cp1251(const std::string &cp1251)
+{
+    return simtext::cp1251_to_utf8(cp1251);
+}
+
+// Counts how far the parser has read, so that every value can be given its
+// line and column when something is wrong with it.
+struct CountingIterator {
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char *;
+    using reference = const char &;
+
+    const char *at = nullptr;
+    const char **furthest = nullptr;
+
+    reference operator*() const { return *at; }
+    CountingIterator &operator++()
+    {
+        ++at;
+        if (at > *furthest)
+            *furthest = at;
+        return *this;
+    }
+    CountingIterator operator++(int)
+    {
+        CountingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const CountingIterator &other) const { return at == other.at; }
+    bool operator!=(const CountingIterator &other) const { return at != other.at; }
+};
+
+// What a value is, in a user's words.
+const char *json_kind(const value_json &value)
 {
     switch (value.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::object: return "an object";
-    case json::value_t::array: return "a list";
-    case json::value_t::string: return "a text";
-    case json::value_t::boolean: return "true or false";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float: return "a number";
+    case value_json::value_t::null: return "null";
+    case value_json::value_t::object: return "an object";
+    case value_json::value_t::array: return "a list";
+    case value_json::value_t::string: return "a text";
+    case value_json::value_t::boolean: return "true or false";
+    case value_json::value_t::number_integer:
+    case value_json::value_t::number_unsigned:
+    case value_json::value_t::number_float: return "a number";
     default: return "binary data";
     }
 }
 
-class PartReader {
-public:
-    PartReader(const std::map<std::string, int> &lines) : lines_(lines) {}
-
-    PartFileError error;
-
-    bool read(const json &document, Part &out)
-    {
-        if (!document.is_object())
-            return fail("", "a part file is a JSON object, found " + std::string(json_kind(document)));
-        for (auto it = document.begin(); it != document.end(); ++it)
-            if (it.key() != "program_root")
-                return fail("/" + pointer_step(it.key()),
-                            "unknown key \"" + it.key() + "\" (a part file holds only \"program_root\")");
-        out = Part();
-        auto root = document.find("program_root");
-        if (root == document.end())
-            return true; // a part without CAM setup
-        out.has_setup = true;
-        if (!read_object(*root, "/program_root", out.root))
-            return false;
-        if (!out.root.is_group)
-            return fail("/program_root", "the program root \"" + out.root.name +
-                                             "\" is a group: it needs \"members\" (an empty list will do)");
-        return true;
-    }
-
-private:
-    int line_of(const std::string &pointer) const
-    {
-        // A pointer to something missing: the line of its container.
-        std::string p = pointer;
-        for (;;) {
-            auto it = lines_.find(p);
-            if (it != lines_.end())
-                return it->second;
-            if (p.empty())
-                return 1;
-            p = p.substr(0, p.rfind('/'));
+// A byte string as a message shows it: bytes that are no UTF-8 as \xHH.
+std::string readable(const std::string &bytes)
+{
+    std::string out;
+    for (size_t i = 0; i < bytes.size();) {
+        size_t next = i;
+        char32_t c;
+        if (simtext::utf8_next(bytes, next, c)) {
+            out.append(bytes, i, next - i);
+            i = next;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(bytes[i]));
+            out += hex;
+            ++i;
         }
     }
+    return out;
+}
 
-    bool fail(const std::string &pointer, const std::string &what)
+// A scalar value as the reader keeps it until it knows where it belongs
+// (a container stands for itself only by its kind).
+struct Scalar {
+    value_json value;      // null when a container
+    const char *kind; // json_kind, or "a list" / "an object"
+    size_t offset = 0;
+    bool container = false;
+};
+
+// Reads the part while the parser goes: no document is built, every check
+// is made as soon as what it needs has been read, and a value is placed by
+// its byte offset, turned into a line only for the message.
+class PartReader : public nlohmann::json_sax<value_json> {
+public:
+    PartReader(const std::string &text, const char **furthest, Part &out)
+        : text_(text), furthest_(furthest), part_(out)
     {
-        error.line = line_of(pointer);
-        error.what = what;
+        frames_.reserve(64);
+        names_.reserve(1024);
+    }
+
+    PartFileError error;
+    bool failed = false;
+
+    bool null() override { return scalar(value_json(nullptr)); }
+    bool boolean(bool v) override { return scalar(value_json(v)); }
+    bool number_integer(number_integer_t v) override { return scalar(value_json(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return scalar(value_json(v)); }
+    bool number_float(number_float_t v, const string_t &) override { return scalar(value_json(v)); }
+    bool string(string_t &v) override;
+    bool binary(binary_t &) override { return fail_at(here(), "binary values have no place in a part file"); }
+
+    bool start_object(std::size_t) override;
+    bool end_object() override;
+    bool start_array(std::size_t) override;
+    bool end_array() override;
+    bool key(string_t &k) override;
+
+    bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &ex) override;
+
+    // Called after a successful parse.
+    bool finish();
+
+private:
+    enum Kind { TOP, OBJECT, MEMBERS, ATTRIBUTES, ATTRIBUTE, SKIP };
+
+    struct KeySeen {
+        std::string key;
+        size_t offset; // of its value
+    };
+
+    struct Frame {
+        Kind kind = TOP;
+        size_t offset = 0; // where it starts
+        int skipped = 0;   // SKIP: containers still open inside
+        std::vector<KeySeen> keys;
+        std::string key;   // the key whose value comes next
+        // OBJECT
+        PartObject object;
+        bool named = false, root = false;
+        size_t name_offset = 0;
+        // An error that names the object, waiting for its name.
+        bool pending = false;
+        size_t pending_offset = 0;
+        std::string pending_what; // follows "NAME"
+        // ATTRIBUTE
+        bool titled = false;
+        Scalar title, value;
+        std::string value_key;
+        bool problem_key = false, problem_unknown = false;
+        std::string problem, problem_first;
+        size_t problem_offset = 0;
+    };
+
+    size_t here() const
+    {
+        // The parser may have read one character past a number; the value
+        // ends at the last character before any blanks.
+        size_t end = size_t(*furthest_ - text_.data());
+        while (end > 0 && std::isspace(static_cast<unsigned char>(text_[end - 1])))
+            --end;
+        return end > 0 ? end - 1 : 0;
+    }
+
+    int line_of(size_t offset) const
+    {
+        return 1 + int(std::count(text_.begin(), text_.begin() + long(std::min(offset, text_.size())), '\n'));
+    }
+
+    int column_of(size_t offset) const
+    {
+        size_t start = text_.rfind('\n', offset > 0 ? offset - 1 : 0);
+        start = (start == std::string::npos || offset == 0) ? 0 : start + 1;
+        int column = 1;
+        for (size_t i = start; i < offset && i < text_.size(); ++i)
+            if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80)
+                ++column;
+        return column;
+    }
+
+    bool fail_at(size_t offset, const std::string &what)
+    {
+        if (!failed) {
+            error.line = line_of(offset);
+            error.what = what;
+            failed = true;
+        }
         return false;
     }
 
-    bool text_in_1251(const json &value, const std::string &pointer, const std::string &what,
-                      std::string &out)
+    // An error that starts with the object's name: now, or once it is read.
+    bool fail_named(Frame &object, size_t offset, const std::string &what)
     {
-        std::string problem;
-        if (!to_cp1251(value.get<std::string>(), out, problem))
-            return fail(pointer, what + ": " + problem);
-        // The host's texts end at a NUL: the rest would be lost unseen.
-        if (out.find('\0') != std::string::npos)
-            return fail(pointer, what + ": holds a NUL character (\\u0000)");
-        return true;
-    }
-
-    bool read_object(const json &value, const std::string &pointer, PartObject &out)
-    {
-        if (!value.is_object())
-            return fail(pointer, "a program or operation is an object with a \"name\", found " +
-                                     std::string(json_kind(value)));
-        auto name = value.find("name");
-        if (name == value.end())
-            return fail(pointer, "an object without \"name\"");
-        if (!name->is_string() || name->get<std::string>().empty())
-            return fail(pointer + "/name", "\"name\" must be a text that is not empty");
-        out.name = name->get<std::string>();
-        if (out.name.find('\0') != std::string::npos)
-            return fail(pointer + "/name", "the name \"" + out.name.substr(0, out.name.find('\0')) +
-                                               "...\" holds a NUL character (\\u0000)");
-        auto seen = names_.find(out.name);
-        if (seen != names_.end())
-            return fail(pointer + "/name", "the name \"" + out.name + "\" is already used at line " +
-                                               std::to_string(seen->second));
-        names_[out.name] = line_of(pointer + "/name");
-
-        for (auto it = value.begin(); it != value.end(); ++it)
-            if (it.key() != "name" && it.key() != "members" && it.key() != "attributes")
-                return fail(pointer + "/" + pointer_step(it.key()),
-                            "\"" + out.name + "\": unknown key \"" + it.key() +
-                                "\" (an object has \"name\", \"attributes\" and, for a program, \"members\")");
-
-        auto attributes = value.find("attributes");
-        if (attributes != value.end()) {
-            if (!attributes->is_array())
-                return fail(pointer + "/attributes", "\"" + out.name + "\": \"attributes\" must be a list");
-            for (size_t i = 0; i < attributes->size(); ++i) {
-                PartAttribute attribute;
-                if (!read_attribute((*attributes)[i], pointer + "/attributes/" + std::to_string(i), out,
-                                    attribute))
-                    return false;
-                out.attributes.push_back(attribute);
-            }
-        }
-
-        auto members = value.find("members");
-        if (members != value.end()) {
-            if (!members->is_array())
-                return fail(pointer + "/members", "\"" + out.name + "\": \"members\" must be a list");
-            out.is_group = true;
-            for (size_t i = 0; i < members->size(); ++i) {
-                PartObject member;
-                if (!read_object((*members)[i], pointer + "/members/" + std::to_string(i), member))
-                    return false;
-                out.members.push_back(std::move(member));
-            }
+        if (object.named)
+            return fail_at(offset, "\"" + object.object.name + "\"" + what);
+        if (!object.pending) {
+            object.pending = true;
+            object.pending_offset = offset;
+            object.pending_what = what;
         }
         return true;
     }
 
-    bool read_attribute(const json &value, const std::string &pointer, const PartObject &owner,
-                        PartAttribute &out)
+    Frame &top() { return frames_[depth_ - 1]; }
+
+    Frame &push(Kind kind, size_t offset)
     {
-        std::string who = "\"" + owner.name + "\"";
-        if (!value.is_object())
-            return fail(pointer, who + ": an attribute is an object with a \"title\" and a value, found " +
-                                     std::string(json_kind(value)));
-        auto title = value.find("title");
-        if (title == value.end())
-            return fail(pointer, who + ": an attribute without \"title\"");
-        if (!title->is_string() || title->get<std::string>().empty())
-            return fail(pointer + "/title", who + ": \"title\" must be a text that is not empty");
-        if (!text_in_1251(*title, pointer + "/title", who + ": the title", out.title))
-            return false;
-        std::string shown = title->get<std::string>();
-        if (out.title.size() > HOST_ATTR_TITLE_SIZE - 1)
-            return fail(pointer + "/title", who + ": the title \"" + shown + "\" has " +
-                                                std::to_string(out.title.size()) + " characters, at most " +
-                                                std::to_string(HOST_ATTR_TITLE_SIZE - 1) + " fit");
-        for (const PartAttribute &earlier : owner.attributes)
-            if (earlier.title == out.title)
-                return fail(pointer + "/title", who + " has two attributes titled \"" + shown + "\"");
-        who += ", attribute \"" + shown + "\"";
-
-        std::string kind;
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            if (it.key() == "title")
-                continue;
-            if (!kind_type(it.key()))
-                return fail(pointer + "/" + pointer_step(it.key()),
-                            who + ": unknown key \"" + it.key() +
-                                "\" (the value is one of integer, real, time, null, string, reference)");
-            if (!kind.empty())
-                return fail(pointer + "/" + pointer_step(it.key()),
-                            who + ": has both \"" + kind + "\" and \"" + it.key() + "\"; an attribute has one value");
-            kind = it.key();
+        if (depth_ == frames_.size())
+            frames_.emplace_back();
+        Frame &f = frames_[depth_++];
+        f.kind = kind;
+        f.offset = offset;
+        f.skipped = 0;
+        f.keys.clear();
+        f.key.clear();
+        if (kind == OBJECT) {
+            f.object = PartObject();
+            f.named = f.root = f.pending = false;
+        } else if (kind == ATTRIBUTE) {
+            f.titled = f.problem_key = f.problem_unknown = false;
+            f.value_key.clear();
         }
-        if (kind.empty())
-            return fail(pointer, who + ": no value (one of integer, real, time, null, string, reference)");
+        return f;
+    }
 
-        const json &v = value[kind];
-        std::string at = pointer + "/" + kind;
-        out.type = kind_type(kind);
-        switch (out.type) {
-        case HOST_ATTR_INTEGER:
-            if (v.is_number_integer() && v.get<long long>() >= INT_MIN && v.get<long long>() <= INT_MAX &&
-                !(v.is_number_unsigned() && v.get<unsigned long long>() > INT_MAX)) {
-                out.integer = v.get<int>();
-                return true;
-            }
-            return fail(at, who + ": an integer value is a whole number from " + std::to_string(INT_MIN) +
-                                " to " + std::to_string(INT_MAX) + ", found " + v.dump());
-        case HOST_ATTR_REAL:
-            if (v.is_number()) {
-                out.real = v.get<double>();
-                return true;
-            }
-            return fail(at, who + ": a real value is a number, found " + std::string(json_kind(v)));
-        case HOST_ATTR_NULL:
-            if (v.is_boolean() && v.get<bool>())
-                return true;
-            return fail(at, who + ": a null attribute is written \"null\": true");
-        default: // time, string, reference: texts
-            if (!v.is_string())
-                return fail(at, who + ": a " + kind + " value is a text, found " + std::string(json_kind(v)));
-            if (!text_in_1251(v, at, who, out.text))
-                return false;
-            if (out.text.size() > TEXT_MAX)
-                return fail(at, who + ": the value has " + std::to_string(out.text.size()) + " characters, at most " +
-                                    std::to_string(int(TEXT_MAX)) + " fit");
-            if (out.type == HOST_ATTR_TIME && !sim_date_time_text_valid(out.text.c_str()))
-                return fail(at, who + ": a time value is a date and time of day, \"YYYY-MM-DD HH:MM\" or "
-                                      "\"YYYY-MM-DD HH:MM:SS\", found " + v.dump());
+    // The object a frame's attribute or list belongs to.
+    Frame &owner(size_t index) { return frames_[index]; }
+
+    bool value_in(const Scalar &v);
+    bool object_done(Frame &f);
+    bool attribute_done(Frame &f, Frame &owner);
+    bool text_in_1251(const std::string &utf8, size_t offset, const std::string &what, std::string &out,
+                      Frame &owner);
+    bool check_key(Frame &f, const std::string &k);
+
+    bool scalar(value_json v)
+    {
+        Scalar s;
+        s.kind = json_kind(v);
+        s.value = std::move(v);
+        s.offset = here();
+        return value_in(s);
+    }
+
+    const std::string &text_;
+    const char **furthest_;
+    Part &part_;
+    std::vector<Frame> frames_;
+    size_t depth_ = 0;
+    int levels_ = 0; // objects open
+    bool seen_root_value_ = false;
+    std::unordered_map<std::string, size_t> names_; // name -> offset of the name
+};
+
+bool PartReader::string(string_t &v)
+{
+    Scalar s;
+    s.kind = "a text";
+    s.offset = here();
+    // The common case, a name or a text, needs no copy into a value.
+    if (depth_ > 0 && top().kind == OBJECT && top().key == "name" && !v.empty()) {
+        Frame &f = top();
+        f.keys.back().offset = s.offset;
+        if (v.find('\0') != std::string::npos)
+            return fail_at(s.offset, "the name \"" + v.substr(0, v.find('\0')) + "...\" holds a NUL character (\\u0000)");
+        auto placed = names_.emplace(v, s.offset);
+        if (!placed.second)
+            return fail_at(s.offset, "the name \"" + v + "\" is already used at line " +
+                                         std::to_string(line_of(placed.first->second)));
+        f.object.name = std::move(v);
+        f.named = true;
+        f.name_offset = s.offset;
+        if (f.pending)
+            return fail_at(f.pending_offset, "\"" + f.object.name + "\"" + f.pending_what);
+        return true;
+    }
+    s.value = value_json(std::move(v));
+    return value_in(s);
+}
+
+bool PartReader::check_key(Frame &f, const std::string &k)
+{
+    for (const KeySeen &seen : f.keys)
+        if (seen.key == k)
+            return fail_at(here(), "the key \"" + k + "\" appears twice in one object (first at line " +
+                                       std::to_string(line_of(seen.offset)) + ")");
+    return true;
+}
+
+bool PartReader::key(string_t &k)
+{
+    Frame &f = top();
+    if (f.kind == SKIP)
+        return true;
+    if (!check_key(f, k))
+        return false;
+    f.keys.push_back({k, 0});
+    f.key = std::move(k);
+    return true;
+}
+
+// A value (a scalar, or a container about to open) arrives where the top
+// frame says.
+bool PartReader::value_in(const Scalar &v)
+{
+    if (depth_ == 0) {
+        seen_root_value_ = true;
+        if (v.container && std::string(v.kind) == "an object")
+            return true; // the top frame is pushed by start_object
+        return fail_at(v.offset, "a part file is a JSON object, found " + std::string(v.kind));
+    }
+    Frame &f = top();
+    if (!f.keys.empty() && f.kind != MEMBERS && f.kind != ATTRIBUTES && f.kind != SKIP)
+        f.keys.back().offset = v.offset;
+    switch (f.kind) {
+    case TOP:
+        if (f.key != "program_root")
+            return fail_at(v.offset, "unknown key \"" + f.key + "\" (a part file holds only \"program_root\")");
+        if (!v.container || std::string(v.kind) != "an object")
+            return fail_at(v.offset, "a program or operation is an object with a \"name\", found " +
+                                         std::string(v.kind));
+        return true;
+    case OBJECT:
+        if (f.key == "name")
+            return fail_at(v.offset, "\"name\" must be a text that is not empty");
+        if (f.key == "attributes") {
+            if (!v.container || std::string(v.kind) != "a list")
+                return fail_named(f, v.offset, ": \"attributes\" must be a list");
             return true;
         }
+        if (f.key == "members") {
+            if (!v.container || std::string(v.kind) != "a list")
+                return fail_named(f, v.offset, ": \"members\" must be a list");
+            f.object.is_group = true;
+            return true;
+        }
+        return fail_named(f, v.offset, ": unknown key \"" + f.key +
+                                           "\" (an object has \"name\", \"attributes\" and, for a program, \"members\")");
+    case MEMBERS:
+        if (!v.container || std::string(v.kind) != "an object")
+            return fail_at(v.offset, "a program or operation is an object with a \"name\", found " +
+                                         std::string(v.kind));
+        return true;
+    case ATTRIBUTES:
+        if (!v.container || std::string(v.kind) != "an object")
+            return fail_named(owner(depth_ - 2), v.offset,
+                              ": an attribute is an object with a \"title\" and a value, found " + std::string(v.kind));
+        return true;
+    case ATTRIBUTE:
+        if (f.key == "title") {
+            f.titled = true;
+            f.title = v;
+            return true;
+        }
+        // The checks need the title, which may come later: kept until the end.
+        if (!f.problem_key) {
+            if (!kind_type(f.key)) {
+                f.problem_key = f.problem_unknown = true;
+                f.problem = f.key;
+                f.problem_offset = v.offset;
+            } else if (!f.value_key.empty()) {
+                f.problem_key = true;
+                f.problem = f.key;
+                f.problem_first = f.value_key;
+                f.problem_offset = v.offset;
+            }
+        }
+        if (f.value_key.empty() && kind_type(f.key)) {
+            f.value_key = f.key;
+            f.value = v;
+        }
+        return true;
+    case SKIP:
+        return true;
     }
+    return true;
+}
 
-    const std::map<std::string, int> &lines_;
-    std::map<std::string, int> names_; // name -> line
-};
+bool PartReader::start_object(std::size_t)
+{
+    Scalar v;
+    v.kind = "an object";
+    v.container = true;
+    v.offset = here();
+    if (depth_ > 0 && top().kind == SKIP) {
+        ++top().skipped;
+        return true;
+    }
+    if (!value_in(v))
+        return false;
+    if (depth_ == 0) {
+        push(TOP, v.offset);
+        return true;
+    }
+    Kind parent = top().kind;
+    if (parent == ATTRIBUTES) {
+        push(ATTRIBUTE, v.offset);
+        return true;
+    }
+    if (parent != MEMBERS && parent != TOP) {
+        // A value with no place here; what is wrong with it is noted.
+        push(SKIP, v.offset);
+        return true;
+    }
+    // TOP's program_root or a member: a program or an operation.
+    if (levels_ >= NESTING_MAX)
+        return fail_at(v.offset, "programs nested more than " + std::to_string(NESTING_MAX) +
+                                     " deep (the program root is the first level)");
+    ++levels_;
+    Frame &f = push(OBJECT, v.offset);
+    f.root = parent == TOP;
+    return true;
+}
+
+bool PartReader::start_array(std::size_t)
+{
+    Scalar v;
+    v.kind = "a list";
+    v.container = true;
+    v.offset = here();
+    if (depth_ > 0 && top().kind == SKIP) {
+        ++top().skipped;
+        return true;
+    }
+    if (!value_in(v))
+        return false;
+    Frame &f = top();
+    if (f.kind == OBJECT && f.key == "attributes") {
+        push(ATTRIBUTES, v.offset);
+        return true;
+    }
+    if (f.kind == OBJECT && f.key == "members") {
+        push(MEMBERS, v.offset);
+        return true;
+    }
+    push(SKIP, v.offset);
+    return true;
+}
+
+bool PartReader::end_array()
+{
+    Frame &f = top();
+    if (f.kind == SKIP && f.skipped > 0) {
+        --f.skipped;
+        return true;
+    }
+    --depth_;
+    return true;
+}
+
+bool PartReader::end_object()
+{
+    Frame &f = top();
+    if (f.kind == SKIP) {
+        if (f.skipped > 0) {
+            --f.skipped;
+            return true;
+        }
+        --depth_;
+        return true;
+    }
+    if (f.kind == ATTRIBUTE) {
+        if (!attribute_done(f, owner(depth_ - 3)))
+            return false;
+        --depth_;
+        return true;
+    }
+    if (f.kind == OBJECT) {
+        if (!object_done(f))
+            return false;
+        --levels_;
+        --depth_;
+        return true;
+    }
+    --depth_; // TOP
+    return true;
+}
+
+bool PartReader::object_done(Frame &f)
+{
+    if (!f.named)
+        return fail_at(f.offset, "an object without \"name\"");
+    if (f.root && !f.object.is_group)
+        return fail_at(f.offset, "the program root \"" + f.object.name +
+                                     "\" is a group: it needs \"members\" (an empty list will do)");
+    if (f.root) {
+        part_.has_setup = true;
+        part_.root = std::move(f.object);
+    } else {
+        // The members list is the frame below, its object the one below that.
+        frames_[depth_ - 3].object.members.push_back(std::move(f.object));
+    }
+    return true;
+}
+
+bool PartReader::text_in_1251(const std::string &utf8, size_t offset, const std::string &what,
+                              std::string &out, Frame &owner)
+{
+    simtext::Refusal why;
+    if (!simtext::utf8_to_cp1251(utf8, out, &why))
+        return fail_named(owner, offset, what + ": " + why.what) && false;
+    // The host's texts end at a NUL: the rest would be lost unseen.
+    if (out.find('\0') != std::string::npos)
+        return fail_named(owner, offset, what + ": holds a NUL character (\\u0000)") && false;
+    return true;
+}
+
+bool PartReader::attribute_done(Frame &f, Frame &owner)
+{
+    if (!f.titled)
+        return fail_named(owner, f.offset, ": an attribute without \"title\"");
+    if (!f.title.value.is_string() || f.title.value.get_ref<const std::string &>().empty())
+        return fail_named(owner, f.title.offset, ": \"title\" must be a text that is not empty");
+    const std::string &shown = f.title.value.get_ref<const std::string &>();
+    PartAttribute out;
+    if (!text_in_1251(shown, f.title.offset, ": the title", out.title, owner))
+        return !failed;
+    if (out.title.size() > HOST_ATTR_TITLE_SIZE - 1)
+        return fail_named(owner, f.title.offset, ": the title \"" + shown + "\" has " +
+                                                     std::to_string(out.title.size()) + " characters, at most " +
+                                                     std::to_string(HOST_ATTR_TITLE_SIZE - 1) + " fit");
+    for (const PartAttribute &earlier : owner.object.attributes)
+        if (earlier.title == out.title)
+            return fail_named(owner, f.title.offset, " has two attributes titled \"" + shown + "\"");
+    std::string who = ", attribute \"" + shown + "\"";
+    if (f.problem_key) {
+        if (f.problem_unknown)
+            return fail_named(owner, f.problem_offset,
+                              who + ": unknown key \"" + f.problem +
+                                  "\" (the value is one of integer, real, time, null, string, reference)");
+        return fail_named(owner, f.problem_offset,
+                          who + ": has both \"" + f.problem_first + "\" and \"" + f.problem +
+                              "\"; an attribute has one value");
+    }
+    if (f.value_key.empty())
+        return fail_named(owner, f.offset, who + ": no value (one of integer, real, time, null, string, reference)");
+
+    const value_json &v = f.value.value;
+    size_t at = f.value.offset;
+    out.type = kind_type(f.value_key);
+    bool container = f.value.container;
+    switch (out.type) {
+    case HOST_ATTR_INTEGER:
+        if (!container && v.is_number_integer() && v.get<long long>() >= INT_MIN && v.get<long long>() <= INT_MAX &&
+            !(v.is_number_unsigned() && v.get<unsigned long long>() > INT_MAX)) {
+            out.integer = v.get<int>();
+            break;
+        }
+        return fail_named(owner, at, who + ": an integer value is a whole number from " + std::to_string(INT_MIN) +
+                                         " to " + std::to_string(INT_MAX) + ", found " +
+                                         (container ? std::string(f.value.kind) : v.dump()));
+    case HOST_ATTR_REAL:
+        if (!container && v.is_number()) {
+            out.real = v.get<double>();
+            break;
+        }
+        return fail_named(owner, at, who + ": a real value is a number, found " + std::string(f.value.kind));
+    case HOST_ATTR_NULL:
+        if (!container && v.is_boolean() && v.get<bool>())
+            break;
+        return fail_named(owner, at, who + ": a null attribute is written \"null\": true");
+    default: // time, string, reference: texts
+        if (container || !v.is_string())
+            return fail_named(owner, at, who + ": a " + f.value_key + " value is a text, found " +
+                                             std::string(f.value.kind));
+        if (!text_in_1251(v.get_ref<const std::string &>(), at, who, out.text, owner))
+            return !failed;
+        if (out.text.size() > TEXT_MAX)
+            return fail_named(owner, at, who + ": the value has " + std::to_string(out.text.size()) +
+                                             " characters, at most " + std::to_string(int(TEXT_MAX)) + " fit");
+        if (out.type == HOST_ATTR_TIME && !sim_date_time_text_valid(out.text.c_str()))
+            return fail_named(owner, at, who + ": a time value is a date and time of day, \"YYYY-MM-DD HH:MM\" or "
+                                             "\"YYYY-MM-DD HH:MM:SS\", found " + v.dump());
+        break;
+    }
+    if (!owner.pending)
+        owner.object.attributes.push_back(std::move(out));
+    return true;
+}
+
+bool PartReader::parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &ex)
+{
+    // nlohmann words it "[json.exception.parse_error.101] parse error at line
+    // L, column C: what" or "[json.exception.out_of_range.406] what": the
+    // library's prefixes are no help to a user, and the place is ours.
+    std::string what = ex.what();
+    if (what.compare(0, 16, "[json.exception.") == 0 && what.find("] ") != std::string::npos)
+        what = what.substr(what.find("] ") + 2);
+    if (what.compare(0, 11, "parse error") == 0 && what.find(": ") != std::string::npos)
+        what = what.substr(what.find(": ") + 2);
+    size_t at = position > 0 ? position - 1 : 0;
+    if (at >= text_.size()) {
+        // The end of the input: the last line that holds anything.
+        at = text_.size();
+        while (at > 0 && std::isspace(static_cast<unsigned char>(text_[at - 1])))
+            --at;
+        at = at > 0 ? at - 1 : 0;
+    }
+    // The parser may have read on over blanks: the column of what it read last.
+    while (at > 0 && std::isspace(static_cast<unsigned char>(text_[at])))
+        --at;
+    return fail_at(at, "not valid JSON at column " + std::to_string(column_of(at)) + ": " + readable(what));
+}
+
+bool PartReader::finish()
+{
+    if (failed)
+        return false;
+    if (!seen_root_value_)
+        return fail_at(0, "not valid JSON: the file is empty");
+    return true;
+}
 
 std::string quoted(const std::string &cp1251)
 {
@@ -544,23 +729,27 @@ void format_object(const PartObject &object, int depth, std::string &out)
 
 bool part_parse(const std::string &text, Part &out, PartFileError &error)
 {
-    LineTable table(text);
+    out = Part();
+    // nlohmann takes a NUL for the end of the input: the rest of the file
+    // would be dropped unseen.
+    size_t nul = text.find('\0');
+    if (nul != std::string::npos) {
+        error.line = 1 + int(std::count(text.begin(), text.begin() + long(nul), '\n'));
+        error.what = "a NUL byte: a part file is text (write a NUL in a text as \\u0000)";
+        return false;
+    }
     const char *furthest = text.data();
-    LocatingParser parser(text, &furthest, table);
-    TrackingIterator first{text.data(), &furthest};
-    TrackingIterator last{text.data() + text.size(), &furthest};
-    bool parsed = json::sax_parse(first, last, &parser);
-    if (!parsed || parser.failed) {
-        error = parser.error;
+    PartReader reader(text, &furthest, out);
+    CountingIterator first{text.data(), &furthest};
+    CountingIterator last{text.data() + text.size(), &furthest};
+    bool parsed = value_json::sax_parse(first, last, &reader) && reader.finish();
+    if (!parsed) {
+        error = reader.error;
         if (error.what.empty()) {
             error.line = 1;
             error.what = "not valid JSON";
         }
-        return false;
-    }
-    PartReader reader(parser.lines);
-    if (!reader.read(parser.root, out)) {
-        error = reader.error;
+        out = Part();
         return false;
     }
     return true;

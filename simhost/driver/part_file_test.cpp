@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "part_file.h"
 #include "part_host.h"
@@ -96,9 +97,11 @@ TEST(PartFile, NoProgramRootIsAPartWithoutSetup)
     EXPECT_EQ(part_format(part), "{}\n");
 }
 
+using namespace std::string_view_literals;
+
 struct BadPart {
     const char *name;
-    const char *json;
+    std::string_view json; // may hold a NUL
     int line;
     const char *says; // part of the message
 };
@@ -109,7 +112,8 @@ static const BadPart bad_parts[] = {
     {"invalid UTF-8", "{\n  \"program_root\": {\n    \"name\": \"\xC3(\"\n", 3, "not valid JSON"},
     {"not an object", "[\n]\n", 1, "a part file is a JSON object"},
     {"unknown top key", "{\n  \"progam_root\": {}\n}\n", 2, "unknown key \"progam_root\""},
-    {"duplicate key", "{\n \"program_root\": {\n  \"name\": \"R\",\n  \"name\": \"S\" }\n}\n", 4, "appears twice"},
+    {"duplicate key", "{\n \"program_root\": {\n  \"name\": \"R\",\n  \"name\": \"S\" }\n}\n", 4,
+     "appears twice in one object (first at line 3)"},
     {"root without name", "{\n  \"program_root\": {\n    \"members\": []\n  }\n}\n", 2, "without \"name\""},
     {"root not a group", "{\n  \"program_root\": { \"name\": \"R\" }\n}\n", 2, "needs \"members\""},
     {"empty name", "{ \"program_root\": {\n \"name\": \"\", \"members\": [] } }\n", 2, "not empty"},
@@ -180,11 +184,29 @@ static const BadPart bad_parts[] = {
      "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
      " { \"title\": \"DESC1\\u0000X\", \"null\": true } ] } }\n",
      2, "the title: holds a NUL character"},
+    // A raw NUL: the JSON library would take it for the end of the text.
+    {"raw NUL ends nothing", "{}\n\0{ \"program_root\": { \"name\": \"R\", \"members\": [] } }\n"sv, 2, "a NUL byte"},
+    {"raw NUL in a name", "{ \"program_root\": {\n \"name\": \"R\0\", \"members\": [] } }\n"sv, 2, "a NUL byte"},
+    // The library's own prefixes never reach a user; the column is ours.
+    {"number too large", "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
+     " { \"title\": \"T\", \"real\": 1e999 } ] } }\n", 2, "not valid JSON at column 30: number overflow parsing '1e999'"},
+    {"syntax error has its column", "{\n  \"program_root\": tru\n}\n", 2, "not valid JSON at column 21: syntax error"},
+    // Keys in any order: a message that names the object waits for its name.
+    {"unknown key before the name",
+     "{ \"program_root\": { \"members\": [],\n \"colour\": 1,\n \"name\": \"R\" } }\n", 2,
+     "\"R\": unknown key \"colour\""},
+    {"attribute before its owner's name",
+     "{ \"program_root\": { \"members\": [], \"attributes\": [\n { \"title\": \"T\", \"real\": \"x\" } ],\n \"name\": \"R\" } }\n",
+     2, "\"R\", attribute \"T\": a real value is a number"},
+    {"value before the title",
+     "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
+     " { \"integer\": 1,\n \"reel\": 2,\n \"title\": \"T\" } ] } }\n",
+     3, "\"R\", attribute \"T\": unknown key \"reel\""},
     {"NUL in a text",
      "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
      " { \"title\": \"T\", \"reference\":\n \"A\\u0000B\" } ] } }\n",
      3, "NUL character"},
-    {nullptr, nullptr, 0, nullptr},
+    {nullptr, {}, 0, nullptr},
 };
 
 TEST(PartFile, BadPartFilesNameTheLineAndWhatIsWrong)
@@ -193,7 +215,7 @@ TEST(PartFile, BadPartFilesNameTheLineAndWhatIsWrong)
         SCOPED_TRACE(c->name);
         Part part;
         PartFileError error;
-        ASSERT_FALSE(part_parse(c->json, part, error));
+        ASSERT_FALSE(part_parse(std::string(c->json), part, error));
         EXPECT_EQ(error.line, c->line) << error.what;
         EXPECT_NE(error.what.find(c->says), std::string::npos)
             << "expected a message with: " << c->says << "\nfound: " << error.what;
@@ -215,21 +237,35 @@ TEST(PartFile, TextsUpToTheHostsLimitReachTheHostWhole)
     EXPECT_EQ(part_format(part_from_host()), part_format(part));
 }
 
-// Nesting is refused where it passes the limit, before it costs the reader
-// memory by the square of the depth or overflows the stack (10000 programs
-// deep did).
-TEST(PartFile, DeepNestingIsRefusedNotFollowed)
+// Programs nest 200 deep, the program root the first, and no deeper: the
+// limit counts programs, not the JSON lists and objects that hold them.
+static std::string nested_programs(int depth)
 {
-    const int depth = 100000;
     std::string text = "{ \"program_root\":";
     for (int i = 0; i < depth; ++i)
-        text += "\n{ \"name\": \"P" + std::to_string(i) + "\", \"members\": [";
+        text += "\n{ \"name\": \"P" + std::to_string(i) + "\", \"attributes\": [ { \"title\": \"T\", \"null\": true } ],"
+                " \"members\": [";
     for (int i = 0; i < depth; ++i)
         text += "] }";
-    text += " }\n";
+    return text + " }\n";
+}
+
+TEST(PartFile, ProgramsNestTwoHundredDeepAndNoDeeper)
+{
     Part part;
     PartFileError error;
-    ASSERT_FALSE(part_parse(text, part, error));
-    EXPECT_NE(error.what.find("nested more than 200 deep"), std::string::npos) << error.what;
-    EXPECT_EQ(error.line, 101) << error.what; // the members of the 100th program: level 201
+    ASSERT_TRUE(part_parse(nested_programs(200), part, error)) << error.line << ": " << error.what;
+    int depth = 1;
+    for (const PartObject *at = &part.root; !at->members.empty(); at = &at->members[0])
+        ++depth;
+    EXPECT_EQ(depth, 200);
+
+    // Refused where it passes the limit, not followed: 100,000 deep once
+    // overflowed the stack.
+    for (int deeper : {201, 100000}) {
+        SCOPED_TRACE(deeper);
+        ASSERT_FALSE(part_parse(nested_programs(deeper), part, error));
+        EXPECT_NE(error.what.find("programs nested more than 200 deep"), std::string::npos) << error.what;
+        EXPECT_EQ(error.line, 202) << error.what; // the 201st program
+    }
 }

@@ -8,6 +8,7 @@
 #if defined(_WIN32)
 #  include <windows.h>
 #  include <io.h>
+#  include <shellapi.h>
 #else
 #  include <sys/ioctl.h>
 #  include <unistd.h>
@@ -31,15 +32,54 @@ static bool is_separator(char c)
     return false;
 }
 
+#if defined(_WIN32)
+static std::string utf8_of(const wchar_t *wide, int length)
+{
+    int size = WideCharToMultiByte(CP_UTF8, 0, wide, length, NULL, 0, NULL, NULL);
+    std::string out(size_t(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, wide, length, &out[0], size, NULL, NULL);
+    return out;
+}
+
+static bool wide_of(const std::string &utf8, std::wstring &wide)
+{
+    wide.clear();
+    if (utf8.empty())
+        return true;
+    int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), NULL, 0);
+    if (size <= 0)
+        return false;
+    wide.assign(size_t(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), &wide[0], size);
+    return true;
+}
+#endif
+
+std::vector<std::string> command_line(int argc, char **argv)
+{
+    std::vector<std::string> out;
+#if defined(_WIN32)
+    int count = 0;
+    LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide) {
+        for (int i = 0; i < count; ++i)
+            out.push_back(utf8_of(wide[i], lstrlenW(wide[i])));
+        LocalFree(wide);
+        return out;
+    }
+#endif
+    for (int i = 0; i < argc; ++i)
+        out.push_back(argv[i]);
+    return out;
+}
+
 std::string program_folder()
 {
 #if defined(_WIN32)
-    char buffer[MAX_PATH * 2];
-    DWORD length = GetModuleFileNameA(NULL, buffer, sizeof buffer);
-    std::string native(buffer, length < sizeof buffer ? length : 0);
-    std::string path;
-    if (!native_to_utf8(native, path))
-        path = native;
+    wchar_t buffer[MAX_PATH * 2];
+    DWORD length = GetModuleFileNameW(NULL, buffer, MAX_PATH * 2);
+    std::string path = utf8_of(buffer, int(length < MAX_PATH * 2 ? length : 0));
 #else
     std::vector<char> buffer(4096);
     ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
@@ -153,10 +193,9 @@ std::string path_from(const std::string &folder, const std::string &absolute)
 std::string current_folder()
 {
 #if defined(_WIN32)
-    char buffer[MAX_PATH * 2];
-    DWORD length = GetCurrentDirectoryA(sizeof buffer, buffer);
-    std::string native(buffer, length < sizeof buffer ? length : 0), path;
-    return native_to_utf8(native, path) ? path : native;
+    wchar_t buffer[MAX_PATH * 2];
+    DWORD length = GetCurrentDirectoryW(MAX_PATH * 2, buffer);
+    return utf8_of(buffer, int(length < MAX_PATH * 2 ? length : 0));
 #else
     std::vector<char> buffer(4096);
     if (!getcwd(buffer.data(), buffer.size()))
@@ -189,7 +228,16 @@ std::string path_join(const std::string &folder, const std::string &name)
 bool native_to_utf8(const std::string &native, std::string &utf8)
 {
 #if defined(_WIN32)
-    return simtext::cp1251_to_utf8_checked(native, utf8);
+    utf8.clear();
+    if (native.empty())
+        return true;
+    int size = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, native.data(), int(native.size()), NULL, 0);
+    if (size <= 0)
+        return false;
+    std::wstring wide(size_t(size), L'\0');
+    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, native.data(), int(native.size()), &wide[0], size);
+    utf8 = utf8_of(wide.data(), int(wide.size()));
+    return true;
 #else
     utf8 = native;
     return true;
@@ -199,21 +247,79 @@ bool native_to_utf8(const std::string &native, std::string &utf8)
 bool utf8_to_native(const std::string &utf8, std::string &native)
 {
 #if defined(_WIN32)
-    return simtext::utf8_to_cp1251(utf8, native);
+    native.clear();
+    std::wstring wide;
+    if (!wide_of(utf8, wide))
+        return false;
+    if (wide.empty())
+        return true;
+    // WC_NO_BEST_FIT_CHARS and the default-character check refuse what the
+    // code page lacks; UTF-8 as the ANSI code page takes neither.
+    UINT page = GetACP();
+    bool utf8_page = page == CP_UTF8;
+    BOOL defaulted = FALSE;
+    DWORD flags = utf8_page ? 0 : WC_NO_BEST_FIT_CHARS;
+    int size = WideCharToMultiByte(CP_ACP, flags, wide.data(), int(wide.size()), NULL, 0, NULL,
+                                   utf8_page ? NULL : &defaulted);
+    if (size <= 0 || defaulted)
+        return false;
+    native.assign(size_t(size), '\0');
+    WideCharToMultiByte(CP_ACP, flags, wide.data(), int(wide.size()), &native[0], size, NULL,
+                        utf8_page ? NULL : &defaulted);
+    // A last guard: the bytes read back as the same name.
+    std::string back;
+    return !defaulted && native_to_utf8(native, back) && back == utf8;
 #else
     native = utf8;
     return true;
 #endif
 }
 
+std::string native_encoding_name()
+{
+#if defined(_WIN32)
+    UINT page = GetACP();
+    return page == CP_UTF8 ? std::string("UTF-8") : "code page " + std::to_string(page);
+#else
+    return "UTF-8";
+#endif
+}
+
 std::FILE *open_file(const std::string &path_utf8, const char *mode)
 {
-    std::string native;
-    if (!utf8_to_native(path_utf8, native)) {
+#if defined(_WIN32)
+    std::wstring wide, wide_mode;
+    if (!wide_of(path_utf8, wide) || wide.empty()) {
         errno = EILSEQ;
         return nullptr;
     }
-    return std::fopen(native.c_str(), mode);
+    for (const char *m = mode; *m; ++m)
+        wide_mode += wchar_t(*m);
+    return _wfopen(wide.c_str(), wide_mode.c_str());
+#else
+    return std::fopen(path_utf8.c_str(), mode);
+#endif
+}
+
+void put_text(std::FILE *out, const std::string &utf8)
+{
+#if defined(_WIN32)
+    HANDLE console = (HANDLE)_get_osfhandle(_fileno(out));
+    DWORD mode = 0;
+    std::wstring wide;
+    if (console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode) && wide_of(utf8, wide)) {
+        std::fflush(out);
+        for (size_t at = 0; at < wide.size();) {
+            DWORD written = 0;
+            DWORD chunk = DWORD(wide.size() - at > 8192 ? 8192 : wide.size() - at);
+            if (!WriteConsoleW(console, wide.data() + at, chunk, &written, NULL) || written == 0)
+                break;
+            at += written;
+        }
+        return;
+    }
+#endif
+    std::fwrite(utf8.data(), 1, utf8.size(), out);
 }
 
 bool stdin_is_terminal()

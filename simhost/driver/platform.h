@@ -1,12 +1,15 @@
 // What differs between Linux and Windows for the driver: where the program
 // lives, absolute paths, the narrow encoding of file names, the terminal.
-// Paths inside the driver are UTF-8; "native" is what the C library's fopen
-// and the loader take (UTF-8 on Linux, code page 1251 on Windows).
+// Paths inside the driver are UTF-8, and the driver opens them as such (on
+// Windows through the wide calls). "Native" is the narrow encoding a
+// program's fopen takes, as the plug-in is handed paths: UTF-8 on Linux,
+// the system's ANSI code page on Windows (1251 on a Russian system).
 #ifndef SIMHOST_PLATFORM_H
 #define SIMHOST_PLATFORM_H
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // The folder of the running simhost executable, UTF-8, without a trailing
 // separator.
@@ -33,10 +36,20 @@ std::string path_for_display(const std::string &absolute);
 // below it, else whole.
 std::string path_from(const std::string &folder, const std::string &absolute);
 
-// Command-line arguments arrive in the native encoding; false when the text
-// cannot be converted.
+// The command line in UTF-8 (on Windows read as UTF-16, so any name works).
+std::vector<std::string> command_line(int argc, char **argv);
+
+// False when the text cannot be converted: on Windows, a name the ANSI code
+// page cannot hold (no best-fit stand-ins: "ø" for "ш" names another file).
 bool native_to_utf8(const std::string &native, std::string &utf8);
 bool utf8_to_native(const std::string &utf8, std::string &native);
+// The narrow encoding of file names, as a message names it
+// ("code page 1252", "UTF-8").
+std::string native_encoding_name();
+
+// Writes UTF-8 text: to a Windows console as wide characters (its narrow
+// output garbles them), elsewhere as the bytes.
+void put_text(std::FILE *out, const std::string &utf8);
 
 // fopen of a UTF-8 path; null with errno set when it cannot be opened or the
 // name has no native form.

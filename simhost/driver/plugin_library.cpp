@@ -13,25 +13,29 @@
 static std::string last_error()
 {
     DWORD code = GetLastError();
-    char text[512] = "";
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, code, 0, text,
-                   sizeof text, NULL);
-    std::string native(text), utf8;
-    while (!native.empty() && (native.back() == '\n' || native.back() == '\r' || native.back() == ' '))
-        native.pop_back();
-    if (!native_to_utf8(native, utf8))
-        utf8 = native;
+    wchar_t text[512] = L"";
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, code, 0, text,
+                                  512, NULL);
+    std::wstring wide(text, length < 512 ? length : 0);
+    while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' '))
+        wide.pop_back();
+    int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), NULL, 0, NULL, NULL);
+    std::string utf8(size_t(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), &utf8[0], size, NULL, NULL);
     return "error " + std::to_string(code) + (utf8.empty() ? "" : ": " + utf8);
 }
 
 static void *open_library(const std::string &path, std::string &reason)
 {
-    std::string native;
-    if (!utf8_to_native(path, native)) {
-        reason = "the path has no code page 1251 form";
+    int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, NULL, 0);
+    if (size <= 0) {
+        reason = "the path is not valid UTF-8";
         return nullptr;
     }
-    HMODULE module = LoadLibraryA(native.c_str());
+    std::wstring wide(size_t(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, &wide[0], size);
+    HMODULE module = LoadLibraryW(wide.c_str());
     if (!module)
         reason = last_error();
     return reinterpret_cast<void *>(module);

@@ -7,10 +7,8 @@
 
 Recorder::~Recorder()
 {
-    if (file_) {
-        flush();
-        std::fclose(file_);
-    }
+    std::string ignored;
+    close(ignored);
 }
 
 bool Recorder::open(const std::string &path, std::string &problem)
@@ -21,6 +19,7 @@ bool Recorder::open(const std::string &path, std::string &problem)
         return false;
     }
     folder_ = folder_of(path);
+    path_ = path;
     return true;
 }
 
@@ -29,15 +28,37 @@ std::string Recorder::path_word(const std::string &absolute) const
     return path_from(folder_, absolute);
 }
 
+void Recorder::failed(int error)
+{
+    if (why_.empty()) {
+        why_ = std::strerror(error);
+        // Said at once, so the person knows before going on for an hour.
+        std::fflush(nullptr);
+        std::fprintf(stderr, "simhost: --record %s: cannot write the recording (%s); what follows is not kept\n",
+                     path_for_display(path_).c_str(), why_.c_str());
+    }
+    lost_ += unflushed_;
+    unflushed_ = 0;
+}
+
 void Recorder::write(const std::string &line)
 {
-    std::fprintf(file_, "%s\n", line.c_str());
+    if (!why_.empty()) {
+        ++lost_;
+        return;
+    }
+    ++unflushed_;
+    if (std::fprintf(file_, "%s\n", line.c_str()) < 0)
+        failed(errno);
 }
 
 void Recorder::head(const std::string &line)
 {
     write(line);
-    std::fflush(file_);
+    if (why_.empty() && std::fflush(file_) != 0)
+        failed(errno);
+    written_ += unflushed_;
+    unflushed_ = 0;
 }
 
 void Recorder::begin(const std::string &line)
@@ -84,5 +105,29 @@ void Recorder::flush()
     lines_.clear();
     for (size_t &at : running_)
         at = 0;
-    std::fflush(file_);
+    if (why_.empty() && std::fflush(file_) != 0)
+        failed(errno);
+    written_ += unflushed_;
+    unflushed_ = 0;
+}
+
+bool Recorder::close(std::string &problem)
+{
+    if (!file_)
+        return true;
+    flush();
+    if (std::fclose(file_) != 0 && why_.empty()) {
+        // The stream's last bytes went with the close.
+        int error = errno;
+        unflushed_ = 0;
+        why_ = std::strerror(error);
+        lost_ = lost_ ? lost_ : 1;
+    }
+    file_ = nullptr;
+    if (why_.empty())
+        return true;
+    problem = "--record " + path_for_display(path_) + ": the recording is incomplete (" + why_ + "): " +
+              std::to_string(lost_) + (lost_ == 1 ? " line was" : " lines were") + " lost, " +
+              std::to_string(written_) + " kept; it does not replay the session";
+    return false;
 }

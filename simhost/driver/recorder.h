@@ -36,12 +36,22 @@ public:
     void refuse_to(size_t depth);
     // Writes everything recorded, running or not (the session stops).
     void flush();
+    // Writes the rest and closes the file; false with what was lost when a
+    // write or the close failed (a full disk), so the session can say so.
+    bool close(std::string &problem);
 
 private:
     void write(const std::string &line);
+    void failed(int error);
 
     std::FILE *file_ = nullptr;
-    std::string folder_;
+    std::string folder_, path_;
+    // Every write is checked: lines taken by the stream are only safe once
+    // a flush succeeded.
+    int written_ = 0;   // lines known to be in the file
+    int unflushed_ = 0; // lines in the stream's buffer
+    int lost_ = 0;
+    std::string why_; // the first failure
     std::vector<std::string> lines_;  // not yet written
     std::vector<size_t> running_;     // where each running line sits in lines_
 };

@@ -112,21 +112,14 @@ void Session::report(const std::string &utf8)
 
 void Session::load_part_file(const std::string &path, const ScriptLine *named_at)
 {
-    std::FILE *file = open_file(path, "rb");
-    if (!file) {
-        std::string what = "cannot open the part file " + path_for_display(path) + ": " + std::strerror(errno);
+    // Only a regular file, and only so much of it: a device or a pipe named
+    // as the part would never end or never come.
+    std::string text, why;
+    if (!simtext::read_whole_file(path, simtext::PART_FILE_MAX, text, why)) {
+        std::string what = "cannot read the part file " + path_for_display(path) + ": " + why;
         if (named_at)
             bad_input_at(*named_at, what);
-        std::fprintf(stderr, "simhost: --part: %s\n", what.c_str());
-        stop(2);
-    }
-    std::string text;
-    bool read_failed = !simtext::read_rest(file, text);
-    std::fclose(file);
-    if (read_failed) {
-        std::string what = "cannot read the part file " + path_for_display(path);
-        if (named_at)
-            bad_input_at(*named_at, what);
+        std::fflush(nullptr);
         std::fprintf(stderr, "simhost: --part: %s\n", what.c_str());
         stop(2);
     }

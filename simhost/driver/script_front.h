@@ -28,6 +28,7 @@ public:
 
     bool next(ScriptLine &line) override;
     const std::string &folder() const override { return lines_.folder(); }
+    std::string problem() const override { return lines_.problem(); }
     bool live() const override { return false; }
 
 private:

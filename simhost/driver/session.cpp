@@ -30,6 +30,13 @@ int Session::run(FrontEnd &front_end)
     ScriptLine line;
     while (!quit_ && front_end.next(line))
         perform(line);
+    // An input that failed is no end of the script: nothing after it ran.
+    std::string problem = quit_ ? std::string() : front_end.problem();
+    if (!problem.empty()) {
+        std::fflush(nullptr);
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        stop(2);
+    }
     return finish();
 }
 
@@ -67,7 +74,7 @@ void Session::execute(const ScriptLine &line)
     while (command->name && (words[0].quoted || name != command->name))
         ++command;
     if (!command->name)
-        bad_input("unknown command \"" + name + "\"" + (live() ? " (help lists the commands)" : ""));
+        bad_input("unknown command \"" + shown(name, LINE_SHOWN_MAX) + "\"" + (live() ? " (help lists the commands)" : ""));
     bool open = sim_dialog_is_open() != 0;
     if (command->where == DIALOG_OPEN && !open)
         bad_input("\"" + name + "\" is a user's action in the dialog, and no dialog is open" +
@@ -95,10 +102,15 @@ void Session::record(const Command &command, const Words &words, const std::stri
 
 void Session::stop(int status)
 {
-    if (recorder_)
-        recorder_->flush();
     if (started_)
         transcript_.closing(passed_, failed_);
+    std::string lost;
+    if (recorder_ && !recorder_->close(lost)) {
+        std::fflush(nullptr);
+        std::fprintf(stderr, "simhost: %s\n", lost.c_str());
+        if (status == 0)
+            status = 2;
+    }
     exit_now(status);
 }
 
@@ -110,7 +122,7 @@ void Session::bad_input_at(const ScriptLine &line, const std::string &what)
         throw Refused();
     }
     std::fflush(nullptr);
-    std::fprintf(stderr, "%s: %s\n", where(line).c_str(), what.c_str());
+    std::fprintf(stderr, "%s: %s\n", where(line).c_str(), shown(what).c_str());
     stop(2);
 }
 

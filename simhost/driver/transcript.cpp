@@ -1,5 +1,8 @@
 #include "transcript.h"
 
+#include "platform.h"
+#include "text/cp1251.h"
+
 static const char event_indent[] = "       ";
 static_assert(sizeof event_indent - 1 == Transcript::say_indent, "the indent say() reports");
 static const char text_indent[] = "         | ";
@@ -10,7 +13,7 @@ void Transcript::write(const std::string &indent, const std::string &utf8)
     for (;;) {
         size_t end = utf8.find('\n', at);
         std::string line = utf8.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        std::fprintf(out_, "%s%s\n", indent.c_str(), line.c_str());
+        put_text(out_, indent + shown(line) + "\n");
         if (end == std::string::npos)
             break;
         at = end + 1;
@@ -28,7 +31,9 @@ void Transcript::echo(int number, const std::string &text)
 {
     if (quiet_)
         return;
-    std::fprintf(out_, "%4d | %s\n", number, text.c_str());
+    char number_text[16];
+    std::snprintf(number_text, sizeof number_text, "%4d | ", number);
+    put_text(out_, number_text + shown(text, LINE_SHOWN_MAX) + "\n");
     std::fflush(out_);
 }
 
@@ -55,6 +60,35 @@ void Transcript::closing(int passed, int failed)
 {
     std::fprintf(out_, "%d passed, %d failed\n", passed, failed);
     std::fflush(out_);
+}
+
+std::string shown(const std::string &utf8, size_t max)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    size_t count = 0, at = 0;
+    while (at < utf8.size()) {
+        if (max && count == max) {
+            size_t left = 0;
+            for (size_t i = at; i < utf8.size(); ++i)
+                left += (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80;
+            return out + "... (" + std::to_string(left) + " more characters)";
+        }
+        size_t next = at;
+        char32_t c = 0;
+        unsigned char byte = static_cast<unsigned char>(utf8[at]);
+        if (simtext::utf8_next(utf8, next, c) && (c >= 0x20 || c == '\t') && c != 0x7f) {
+            out.append(utf8, at, next - at);
+            at = next;
+        } else {
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+            ++at;
+        }
+        ++count;
+    }
+    return out;
 }
 
 std::string quote(const std::string &utf8)

@@ -34,6 +34,14 @@ private:
     bool quiet_;
 };
 
+// How much of a script line a message shows: past it the line is cut.
+enum { LINE_SHOWN_MAX = 160 };
+
+// A text as a message shows it: control characters (a NUL would cut the
+// message, a CR overwrite it) and bytes that are no UTF-8 as \xHH, and cut
+// after max characters (0: whole) with how much was left out.
+std::string shown(const std::string &utf8, size_t max = 0);
+
 // A text as a script would write it: in double quotes, with \" \\ \n \t and
 // \xHH for other control characters.
 std::string quote(const std::string &utf8);

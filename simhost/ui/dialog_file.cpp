@@ -1,13 +1,7 @@
 #include "dialog_file.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <map>
-
-#ifdef _WIN32
-#  include <windows.h>
-#endif
 
 #include "text/whole_file.h"
 #include "text/words.h"
@@ -144,8 +138,34 @@ std::string known_keywords()
     return list;
 }
 
+// A dialog file is text: a raw control byte in a label would reach the
+// plug-in's texts unseen (a NUL cuts them). Tabs are blanks; a CR may end
+// the line.
+bool find_control_byte(const std::string &line, std::string &what)
+{
+    size_t end = line.size();
+    if (end > 0 && line[end - 1] == '\r')
+        --end;
+    int column = 0;
+    for (size_t i = 0; i < end; ++i) {
+        unsigned char c = static_cast<unsigned char>(line[i]);
+        if ((c & 0xC0) != 0x80)
+            ++column;
+        if ((c < 0x20 && c != '\t') || c == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%02X", c);
+            what = std::string("a control character (byte 0x") + hex + ") at column " + std::to_string(column) +
+                   ": a dialog file holds only printable text (write \\n or \\t inside quotes)";
+            return true;
+        }
+    }
+    return false;
+}
+
 bool read_line(parse_state &state, const std::string &line, std::string &what)
 {
+    if (find_control_byte(line, what))
+        return false;
     std::vector<Word> words;
     simtext::SplitError error;
     if (!simtext::split_words(line, words, error)) {
@@ -197,24 +217,9 @@ bool parse_dialog_file(const std::string &content, dialog_layout &layout, dialog
 
 bool read_dialog_file(const std::string &path_utf8, dialog_layout &layout, dialog_file_problem &problem)
 {
-#ifdef _WIN32
-    std::wstring wide(MultiByteToWideChar(CP_UTF8, 0, path_utf8.c_str(), -1, nullptr, 0), L'\0');
-    if (!wide.empty())
-        MultiByteToWideChar(CP_UTF8, 0, path_utf8.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
-    std::FILE *file = wide.empty() ? nullptr : _wfopen(wide.c_str(), L"rb");
-#else
-    std::FILE *file = std::fopen(path_utf8.c_str(), "rb");
-#endif
-    if (!file) {
-        problem = {true, 0, std::strerror(errno)};
-        return false;
-    }
-    std::string content;
-    bool failed = !simtext::read_rest(file, content);
-    int error = errno;
-    std::fclose(file);
-    if (failed) {
-        problem = {true, 0, std::strerror(error)};
+    std::string content, why;
+    if (!simtext::read_whole_file(path_utf8, simtext::DIALOG_FILE_MAX, content, why)) {
+        problem = {true, 0, why};
         return false;
     }
     return parse_dialog_file(content, layout, problem);

@@ -18,6 +18,7 @@ import struct
 import subprocess
 import sys
 import termios
+import tty
 import time
 
 # Only to notice a hang; no step takes long.
@@ -26,12 +27,33 @@ PATIENCE = 30
 ESCAPES = re.compile(rb"\x1b(\[[0-9;?]*[A-Za-z]|[=>])|\x07")
 
 
+class Shown:
+    """What the terminal has shown, escapes and carriage returns taken out.
+
+    The pseudo-terminal hands output over in pieces that may end inside a
+    UTF-8 character or an escape sequence; cleaning each piece on its own
+    turned such a character into two U+FFFD and left the rest of an escape
+    in the text, so a wait for a line that had come failed now and then.
+    The whole output is cleaned again as it grows.
+    """
+
+    def __init__(self):
+        self.raw = b""
+        self.text = ""
+
+    def take(self, data):
+        self.raw += data
+        self.text = ESCAPES.sub(b"", self.raw).replace(b"\r", b"").decode("utf-8", "replace")
+
+
 class Screen:
     """simhost on a pseudo-terminal: what it has shown, and a person typing."""
 
-    def __init__(self, command, folder, rows=60, columns=200, controlling=False):
+    def __init__(self, command, folder, rows=60, columns=200, controlling=False, raw=False):
         self.master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        if raw:  # keys reach the program as typed, whenever it starts reading
+            tty.setraw(slave)
         env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8", INPUTRC="/dev/null")
         if controlling:  # the terminal is simhost's own, so Ctrl-C sends it SIGINT as at a shell
             self.process = subprocess.Popen(command, cwd=folder, env=env, stdin=slave, stdout=slave, stderr=slave,
@@ -40,8 +62,12 @@ class Screen:
             self.process = subprocess.Popen(command, cwd=folder, env=env, stdin=slave, stdout=slave, stderr=slave,
                                             start_new_session=True)
         os.close(slave)
-        self.shown = ""  # everything so far, escapes and carriage returns taken out
+        self.output = Shown()
         self.seen = 0    # where the next wait starts looking
+
+    @property
+    def shown(self):
+        return self.output.text
 
     def read_some(self, timeout):
         ready, _, _ = select.select([self.master], [], [], timeout)
@@ -53,7 +79,7 @@ class Screen:
             return False
         if not data:
             return False
-        self.shown += ESCAPES.sub(b"", data).replace(b"\r", b"").decode("utf-8", "replace")
+        self.output.take(data)
         return True
 
     def wait_for(self, text, step):
@@ -72,6 +98,18 @@ class Screen:
 
     def line(self, text):
         self.type(text + "\r")
+
+
+def check_split_pieces():
+    """Output cut at every byte reads the same as output read whole."""
+    whole = "\x1b[?2004h│ Описание  \" ЧЕРНОВАЯ\"\r\n\x1b[Kdialog> ".encode("utf-8")
+    expected = "│ Описание  \" ЧЕРНОВАЯ\"\ndialog> "
+    for cut in range(1, len(whole)):
+        shown = Shown()
+        shown.take(whole[:cut])
+        shown.take(whole[cut:])
+        if shown.text != expected:
+            fail("reading output cut at byte %d" % cut, repr(expected), repr(shown.text))
 
 
 def take_terminal():
@@ -146,6 +184,7 @@ quit
 
 
 def main():
+    check_split_pieces()
     simhost, work = sys.argv[1], sys.argv[2]
     live, replay = os.path.join(work, "live"), os.path.join(work, "replay")
     shutil.rmtree(work, ignore_errors=True)
