@@ -1,9 +1,12 @@
 // Template files: plain text, one list item per line, CR LF or LF.
 #include <ctype.h>
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
-#include <filesystem>
-#include <system_error>
+#if !defined(_WIN32)
+#  include <filesystem>
+#  include <system_error>
+#endif
 #include "templates.h"
 #include "../shell/shell.h"
 
@@ -63,12 +66,26 @@ static const char *file_name_of(const char *path)
 // block the host for ever, and a device such as /dev/zero never ends.
 enum path_kind { PATH_MISSING, PATH_FILE, PATH_OTHER };
 
+#if defined(_WIN32)
+// On Windows the kind is told with C stdio alone: the host hands paths over in
+// the system's ANSI code page, which fopen reads them in, while MinGW's
+// std::filesystem takes a narrow path's bytes as Latin-1, so a Cyrillic name
+// would be another file to it. A folder cannot be opened; a device is named.
 static enum path_kind path_kind_of(const char *path)
 {
-#if defined(_WIN32)
-    if (names_device(path))
+    if (names_device(path) || strncmp(path, "\\\\.\\", 4) == 0 || strncmp(path, "\\\\?\\", 4) == 0)
         return PATH_OTHER;
-#endif
+    errno = 0;
+    FILE *probe = fopen(path, "rb");
+    if (probe != NULL) {
+        fclose(probe);
+        return PATH_FILE;
+    }
+    return errno == ENOENT ? PATH_MISSING : PATH_OTHER;
+}
+#else
+static enum path_kind path_kind_of(const char *path)
+{
     std::error_code error;
     std::filesystem::file_type type = std::filesystem::status(path, error).type();
     if (type == std::filesystem::file_type::regular)
@@ -77,6 +94,7 @@ static enum path_kind path_kind_of(const char *path)
         return PATH_MISSING;
     return PATH_OTHER; // a folder, a device, a FIFO, or a path that cannot be examined
 }
+#endif
 
 static int choose_file(const char *prompt, const char *title, const char *default_name, char *path)
 {
@@ -267,6 +285,32 @@ static int temporary_path(const char *path, char *temporary)
     return 0;
 }
 
+// The whole new file takes the old one's place. POSIX's rename does that in
+// one step; Windows' does not replace a file, so there the old file steps
+// aside first and comes back if the new one cannot take its place.
+static int replace_file(const char *temporary, const char *path, int exists)
+{
+#if defined(_WIN32)
+    char aside[HOST_PATH_SIZE];
+    if (!exists)
+        return rename(temporary, path) == 0;
+    if (!temporary_path(path, aside) || rename(path, aside) != 0)
+        return 0;
+    if (rename(temporary, path) != 0) {
+        rename(aside, path);
+        return 0;
+    }
+    remove(aside);
+    return 1;
+#else
+    if (exists) { // the new file keeps the old one's permissions
+        std::error_code ignored;
+        std::filesystem::permissions(temporary, std::filesystem::status(path, ignored).permissions(), ignored);
+    }
+    return rename(temporary, path) == 0;
+#endif
+}
+
 // An item and its line end: CR LF on Windows, LF elsewhere. An item that
 // ends in a CR gets CR LF everywhere, since the reader takes one CR before
 // the LF as part of the line end; so every item without a LF comes back.
@@ -354,15 +398,10 @@ int save_template_file(int dialog_id)
         failed = 1;
     release_item_record(&record);
     if (!append) {
-        std::error_code kept, error;
-        if (!failed && kind == PATH_FILE) // the new file keeps the old one's permissions
-            std::filesystem::permissions(temporary, std::filesystem::status(path, kept).permissions(), kept);
-        // Replaces an existing file on Windows too, which C's rename does not.
-        if (!failed)
-            std::filesystem::rename(temporary, path, error);
-        if (failed || error)
+        if (failed || !replace_file(temporary, path, kind == PATH_FILE)) {
             remove(temporary);
-        failed = failed || error;
+            failed = 1;
+        }
     }
     if (failed) {
         show_message(write_failed);
