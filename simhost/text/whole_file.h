@@ -15,7 +15,7 @@ namespace simtext {
 // about 20 MB; a dialog file a few hundred bytes.
 enum : size_t {
     PART_FILE_MAX = size_t(256) << 20,
-    DIALOG_FILE_MAX = size_t(1) << 20,
+    DIALOG_FILE_MAX = size_t(64) << 20,
 };
 
 // Appends the rest of an open stream to bytes; false when a read failed
