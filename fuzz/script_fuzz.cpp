@@ -81,8 +81,12 @@ void prepare_sandbox()
         size_t end = folders.find('|', start);
         if (end == std::string::npos)
             end = folders.size();
-        fs::copy(folders.substr(start, end - start), fuzz::sandbox(),
-                 fs::copy_options::recursive | fs::copy_options::skip_existing, error);
+        // libFuzzer's timer signal can interrupt a copy; it is then taken up again.
+        do {
+            error.clear();
+            fs::copy(folders.substr(start, end - start), fuzz::sandbox(),
+                     fs::copy_options::recursive | fs::copy_options::skip_existing, error);
+        } while (error == std::errc::interrupted);
         if (error)
             fuzz::finding("cannot copy the fixtures of " + folders.substr(start, end - start) + ": " + error.message());
         start = end + 1;
