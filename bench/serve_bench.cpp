@@ -114,16 +114,19 @@ struct Figure {
 };
 std::map<std::string, std::map<long, Figure>> figures;
 
-void measure(benchmark::State &state, const char *name, const std::function<std::string(long)> &body)
+// One request an iteration, i counting them; keeps the bytes sent back and
+// the server's own time.
+void measure_requests(benchmark::State &state, const char *name, const char *refused,
+                      const std::function<httplib::Result(Served &, long)> &request)
 {
     long items = state.range(0);
     Served &s = session(items);
     Figure &f = figures[name][items];
     long i = 0;
     for (auto _ : state) {
-        auto r = s.client->Post("/api/act", body(i++), "application/json");
+        auto r = request(s, i++);
         if (!r || r->status != 200) {
-            state.SkipWithError("the server refused the action");
+            state.SkipWithError(refused);
             return;
         }
         f.bytes += double(r->body.size());
@@ -132,6 +135,13 @@ void measure(benchmark::State &state, const char *name, const std::function<std:
     }
     state.counters["bytes"] = benchmark::Counter(f.bytes / double(f.count));
     state.counters["server_ms"] = benchmark::Counter(f.ms / double(f.count));
+}
+
+void measure(benchmark::State &state, const char *name, const std::function<std::string(long)> &body)
+{
+    measure_requests(state, name, "the server refused the action", [&](Served &s, long i) {
+        return s.client->Post("/api/act", body(i), "application/json");
+    });
 }
 
 void pick(benchmark::State &state)
@@ -159,22 +169,10 @@ void type_and_enter(benchmark::State &state)
 void rows(benchmark::State &state)
 {
     long items = state.range(0);
-    Served &s = session(items);
-    Figure &f = figures["list rows (120)"][items];
-    long i = 0;
-    for (auto _ : state) {
-        long from = (i++ * 120) % (items > 120 ? items - 120 : 1) + 1;
-        auto r = s.client->Get("/api/list?from=" + std::to_string(from) + "&count=120");
-        if (!r || r->status != 200) {
-            state.SkipWithError("the server refused the rows");
-            return;
-        }
-        f.bytes += double(r->body.size());
-        f.ms += server_ms(r);
-        ++f.count;
-    }
-    state.counters["bytes"] = benchmark::Counter(f.bytes / double(f.count));
-    state.counters["server_ms"] = benchmark::Counter(f.ms / double(f.count));
+    measure_requests(state, "list rows (120)", "the server refused the rows", [items](Served &s, long i) {
+        long from = (i * 120) % (items > 120 ? items - 120 : 1) + 1;
+        return s.client->Get("/api/list?from=" + std::to_string(from) + "&count=120");
+    });
 }
 
 } // namespace

@@ -61,8 +61,6 @@ std::vector<std::string> Session::command_names()
     return names;
 }
 
-// ---- Arguments ----
-
 void Session::need_words(const Words &words, size_t least, size_t most, const char *usage)
 {
     size_t args = words.size() - 1;
@@ -99,8 +97,6 @@ std::string Session::path_of(const simtext::Word &word)
         bad_input("an empty path");
     return path_absolute(word.utf8, front_ ? front_->folder() : current_folder());
 }
-
-// ---- Looking and the session itself ----
 
 void Session::cmd_show(const Words &w)
 {

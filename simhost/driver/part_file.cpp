@@ -283,6 +283,33 @@ private:
                       Frame &owner);
     bool check_key(Frame &f, const std::string &k);
 
+    // Inside a skipped value containers are only counted, so that its end is found.
+    bool open_skipped()
+    {
+        if (depth_ == 0 || top().kind != SKIP)
+            return false;
+        ++top().skipped;
+        return true;
+    }
+
+    bool close_skipped()
+    {
+        Frame &f = top();
+        if (f.kind != SKIP || f.skipped == 0)
+            return false;
+        --f.skipped;
+        return true;
+    }
+
+    Scalar container(const char *kind) const
+    {
+        Scalar v;
+        v.kind = kind;
+        v.container = true;
+        v.offset = here();
+        return v;
+    }
+
     bool scalar(value_json v)
     {
         Scalar s;
@@ -428,14 +455,9 @@ bool PartReader::value_in(const Scalar &v)
 
 bool PartReader::start_object(std::size_t)
 {
-    Scalar v;
-    v.kind = "an object";
-    v.container = true;
-    v.offset = here();
-    if (depth_ > 0 && top().kind == SKIP) {
-        ++top().skipped;
+    if (open_skipped())
         return true;
-    }
+    Scalar v = container("an object");
     if (!value_in(v))
         return false;
     if (depth_ == 0) {
@@ -464,14 +486,9 @@ bool PartReader::start_object(std::size_t)
 
 bool PartReader::start_array(std::size_t)
 {
-    Scalar v;
-    v.kind = "a list";
-    v.container = true;
-    v.offset = here();
-    if (depth_ > 0 && top().kind == SKIP) {
-        ++top().skipped;
+    if (open_skipped())
         return true;
-    }
+    Scalar v = container("a list");
     if (!value_in(v))
         return false;
     Frame &f = top();
@@ -489,23 +506,17 @@ bool PartReader::start_array(std::size_t)
 
 bool PartReader::end_array()
 {
-    Frame &f = top();
-    if (f.kind == SKIP && f.skipped > 0) {
-        --f.skipped;
-        return true;
-    }
-    --depth_;
+    if (!close_skipped())
+        --depth_;
     return true;
 }
 
 bool PartReader::end_object()
 {
+    if (close_skipped())
+        return true;
     Frame &f = top();
     if (f.kind == SKIP) {
-        if (f.skipped > 0) {
-            --f.skipped;
-            return true;
-        }
         --depth_;
         return true;
     }

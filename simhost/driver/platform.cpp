@@ -42,16 +42,18 @@ static std::string utf8_of(const wchar_t *wide, int length)
     return out;
 }
 
-static bool wide_of(const std::string &utf8, std::wstring &wide)
+// Bytes in the code page (UTF-8 unless given) as wide characters; false
+// where they are no text in it.
+static bool wide_of(const std::string &bytes, std::wstring &wide, UINT page = CP_UTF8)
 {
     wide.clear();
-    if (utf8.empty())
+    if (bytes.empty())
         return true;
-    int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), NULL, 0);
+    int size = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), int(bytes.size()), NULL, 0);
     if (size <= 0)
         return false;
     wide.assign(size_t(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), &wide[0], size);
+    MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), int(bytes.size()), &wide[0], size);
     return true;
 }
 #endif
@@ -229,13 +231,9 @@ bool native_to_utf8(const std::string &native, std::string &utf8)
 {
 #if defined(_WIN32)
     utf8.clear();
-    if (native.empty())
-        return true;
-    int size = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, native.data(), int(native.size()), NULL, 0);
-    if (size <= 0)
+    std::wstring wide;
+    if (!wide_of(native, wide, CP_ACP))
         return false;
-    std::wstring wide(size_t(size), L'\0');
-    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, native.data(), int(native.size()), &wide[0], size);
     utf8 = utf8_of(wide.data(), int(wide.size()));
     return true;
 #else
@@ -353,10 +351,7 @@ bool read_input_line(std::string &utf8)
         }
         if (!any)
             return false;
-        int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), int(wide.size()), NULL, 0, NULL, NULL);
-        utf8.assign(size_t(size > 0 ? size : 0), '\0');
-        if (size > 0)
-            WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), int(wide.size()), &utf8[0], size, NULL, NULL);
+        utf8 = utf8_of(wide.data(), int(wide.size()));
         return true;
     }
 #endif

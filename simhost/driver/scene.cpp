@@ -100,8 +100,6 @@ void Session::cmd_save_part(const Words &w)
         bad_input("save-part: " + problem);
 }
 
-// ---- The part ----
-
 void Session::report(const std::string &utf8)
 {
     if (started_)

@@ -15,8 +15,6 @@ using nlohmann::json;
 
 namespace serve {
 
-// ---- Mailbox ----
-
 bool Mailbox::call(const std::function<void()> &work)
 {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -76,8 +74,6 @@ void Mailbox::close()
     tasks_.clear();
     finished_.notify_all();
 }
-
-// ---- The front end ----
 
 namespace {
 

@@ -6,7 +6,7 @@ const root = typeof process.getuid === "function" && process.getuid() === 0;
 
 module.exports = defineConfig({
   testDir: ".",
-  testMatch: "*.spec.js",
+  testMatch: "*.test.js",
   outputDir: process.env.SIMHOST_BROWSER_OUT || "test-results",
   workers: 4,
   timeout: 60000,

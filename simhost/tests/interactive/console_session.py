@@ -9,10 +9,9 @@ one by one for characters of the console's code page.
 """
 import os
 import shutil
-import subprocess
 import sys
 
-from live_session import PATIENCE, Screen, fail
+from live_session import Screen, run_steps, wait_end
 
 # (what the person types, what the screen must then show, in order). Wine's
 # console draws a trailing blank as a cursor move: prompts are waited for
@@ -32,19 +31,8 @@ def main():
     # Wine's console puts the terminal into raw mode only when it first
     # reads; keys typed before would be taken by the terminal's line editing.
     screen = Screen([emulator, simhost, "-i"], work, raw=True)
-    for number, (keys, shows) in enumerate(SESSION, 1):
-        step = "step %d (%r)" % (number, keys)
-        if keys is not None:
-            screen.line(keys)
-        for text in shows:
-            screen.wait_for(text, step)
-    try:
-        status = screen.process.wait(timeout=PATIENCE)
-    except subprocess.TimeoutExpired:
-        screen.process.kill()
-        fail("the end", "simhost to end after quit", "still running")
-    if status != 0:
-        fail("the end", "exit status 0", str(status))
+    run_steps(screen, SESSION)
+    wait_end(screen, "the end")
     print("the console showed the dialog in Cyrillic")
 
 

@@ -192,25 +192,8 @@ def main():
     os.makedirs(replay)
 
     screen = Screen([simhost, "-i", "--record", "session.sim", "--save-part", "live.json"], live)
-    for number, (keys, shows) in enumerate(SESSION, 1):
-        step = "step %d (%r)" % (number, keys)
-        if keys is not None:
-            if keys.endswith("\t"):
-                screen.type(keys)
-                screen.wait_for(shows[0], step)  # the completion shows before Enter
-                screen.type("\r")
-                shows = shows[1:]
-            else:
-                screen.line(keys)
-        for text in shows:
-            screen.wait_for(text, step)
-    try:
-        status = screen.process.wait(timeout=PATIENCE)
-    except subprocess.TimeoutExpired:
-        screen.process.kill()
-        fail("the end", "simhost to end after quit", "still running")
-    if status != 0:
-        fail("the end", "exit status 0", str(status))
+    run_steps(screen, SESSION)
+    wait_end(screen, "the end")
 
     with open(os.path.join(live, "session.sim"), encoding="utf-8") as f:
         recorded = f.read()
@@ -237,15 +220,17 @@ def main():
     check_select_and_proposed_name(simhost, os.path.join(work, "names"))
 
 
-def run_steps(screen, steps, name):
+def run_steps(screen, steps, name=None):
     """(keys, shows) steps as in SESSION; keys ending in Tab wait for the
     completion before Enter."""
     for number, (keys, shows) in enumerate(steps, 1):
-        step = "%s, step %d (%r)" % (name, number, keys)
+        step = "step %d (%r)" % (number, keys)
+        if name:
+            step = name + ", " + step
         if keys is not None:
             if keys.endswith("\t"):
                 screen.type(keys)
-                screen.wait_for(shows[0], step)
+                screen.wait_for(shows[0], step)  # the completion shows before Enter
                 screen.type("\r")
                 shows = shows[1:]
             else:

@@ -32,7 +32,7 @@ let list = { version: -1, rows: new Map(), asked: new Set(), cursor: -1 };
 let fileFolder = "";    // the file box's folder, from the root
 let shownBoxKey = "";
 
-// ---- Talking to the server ----
+// Requests to the server, and what they send back.
 
 async function request(method, path, body) {
   waiting++;
@@ -87,7 +87,7 @@ function act(action) {
   return send(withTyped([action]));
 }
 
-// ---- Drawing the state ----
+// The state the server sent, drawn.
 
 function show(data) {
   // Answers may arrive out of order; the newest state wins.
@@ -321,7 +321,7 @@ function listKey(e, box) {
   drawRows(box);
 }
 
-// ---- Questions ----
+// The host's questions: file boxes and message dialogs.
 
 function showBox(box) {
   const layer = $("[data-modal]");
@@ -419,7 +419,7 @@ document.addEventListener("keydown", (e) => {
   if (state.dialog) { e.preventDefault(); act({ do: "cancel" }); }
 });
 
-// ---- The host window ----
+// The host window's own controls: run, quit and the command line.
 
 window.addEventListener("DOMContentLoaded", async () => {
   $("[data-run]").addEventListener("click", () => send([{ do: "run" }]));
