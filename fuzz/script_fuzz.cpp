@@ -70,26 +70,33 @@ bool may_open(const char *name, const char *mode)
 }
 
 // The session's fixtures, fresh for a run after one that wrote files.
-void prepare_sandbox()
+// Copies the fixtures into a clean sandbox; false when libFuzzer's timer
+// signal interrupted a copy, which may have left a file half written.
+bool copy_fixtures()
 {
-    if (!sandbox_written)
-        return;
     fuzz::clear_sandbox();
-    std::error_code error;
     std::string folders = VELMORA_FUZZ_FIXTURES;
     for (size_t start = 0; start <= folders.size();) {
         size_t end = folders.find('|', start);
         if (end == std::string::npos)
             end = folders.size();
-        // libFuzzer's timer signal can interrupt a copy; it is then taken up again.
-        do {
-            error.clear();
-            fs::copy(folders.substr(start, end - start), fuzz::sandbox(),
-                     fs::copy_options::recursive | fs::copy_options::skip_existing, error);
-        } while (error == std::errc::interrupted);
+        std::error_code error;
+        fs::copy(folders.substr(start, end - start), fuzz::sandbox(),
+                 fs::copy_options::recursive | fs::copy_options::skip_existing, error);
+        if (error == std::errc::interrupted)
+            return false;
         if (error)
             fuzz::finding("cannot copy the fixtures of " + folders.substr(start, end - start) + ": " + error.message());
         start = end + 1;
+    }
+    return true;
+}
+
+void prepare_sandbox()
+{
+    if (!sandbox_written)
+        return;
+    while (!copy_fixtures()) {
     }
     sandbox_written = false;
 }
