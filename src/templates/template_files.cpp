@@ -131,8 +131,8 @@ struct item_reader {
     struct host_item_value *record;
     int position;
     size_t length;
-    int count;            // items this load put in the list
-    enum load_stop stop;  // LOAD_CUT: one more item came after LOAD_ITEMS_MAX
+    int count;           // items this load put in the list
+    enum load_stop stop; // LOAD_CUT: one more item came after LOAD_ITEMS_MAX
     char item[FILE_ITEM_MAX + 1];
 };
 
@@ -216,7 +216,8 @@ static int read_items(struct file_block *block, int dialog_id, struct host_item_
     } while (reader.stop == LOAD_WHOLE && read_block(block) > 0);
     if (reader.stop == LOAD_WHOLE && ferror(block->file))
         return -1;
-    if (in_line && reader.stop == LOAD_WHOLE) // a last line without a line end; a lone CR before the end is its line end
+    // A last line without a line end; a lone CR before the end is its line end.
+    if (in_line && reader.stop == LOAD_WHOLE)
         put_item(&reader);
     *count = reader.count;
     *stop = reader.stop;
