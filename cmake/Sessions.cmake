@@ -15,6 +15,8 @@
 #   #! env NAME=VALUE  simhost runs with this in its environment
 #   #! make-file NAME COUNT TEXT  the session's folder gets NAME, TEXT repeated COUNT times (\r, \n: CR, LF)
 #   #! make-fifo NAME  the session's folder gets the FIFO NAME (Linux only)
+#   #! make-link NAME TARGET  the session's folder gets a symbolic link NAME to TARGET, as
+#                      written (relative to the folder), made after the files (Linux only)
 #   #! file native|win32 NAME TEXT  after the session NAME holds TEXT (\r, \n: CR, LF) in that build
 #   #! only native|win32 WHY  the session runs in that build alone (skipped elsewhere)
 

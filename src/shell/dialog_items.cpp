@@ -40,20 +40,23 @@ int ask_list_count(int dialog_id)
 {
     struct host_item_value record;
     item_record(&record, LIST_DESCR, HOST_ITEM_LIST_ALL, 0);
-    int count = 0;
-    if (UF_STYLER_ask_value(dialog_id, &record) == 0 && record.value.strings != NULL) {
-        count = record.count > 0 ? record.count : 0;
-        UF_free_string_array(record.count, record.value.strings);
+    int count = -1;
+    if (UF_STYLER_ask_value(dialog_id, &record) == 0) {
+        // Items without their array cannot be counted on.
+        if (record.count <= 0 || record.value.strings != NULL)
+            count = record.count > 0 ? record.count : 0;
+        if (record.value.strings != NULL)
+            UF_free_string_array(record.count, record.value.strings);
     }
     release_item_record(&record);
     return count;
 }
 
-void list_insert(int dialog_id, struct host_item_value *record, int position, const char *text)
+int list_insert(int dialog_id, struct host_item_value *record, int position, const char *text)
 {
     item_record(record, LIST_DESCR, HOST_ITEM_LIST_INSERT, position);
     record->value.string = (char *)text;
-    UF_STYLER_set_value(dialog_id, record);
+    return UF_STYLER_set_value(dialog_id, record);
 }
 
 void list_select(int dialog_id, struct host_item_value *record, int position, const char *text)

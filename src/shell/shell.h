@@ -44,11 +44,13 @@ size_t ask_item_text(int dialog_id, const char *item_id, char *out, size_t size)
 // the host could not report it (out is then empty and *length 0).
 int read_item_text(int dialog_id, const char *item_id, char *out, size_t size, size_t *length);
 void set_item_text(int dialog_id, const char *item_id, const char *text);
-// The list's item count (code 6), with the array given straight back.
+// The list's item count (code 6), with the array given straight back; -1
+// when the host could not report the list.
 int ask_list_count(int dialog_id);
 // Inserts / selects through the caller's record, which the caller releases
-// once after its last set with release_item_record.
-void list_insert(int dialog_id, struct host_item_value *record, int position, const char *text);
+// once after its last set with release_item_record. An insert returns the
+// host's result: 0, or the code of a refusal.
+int list_insert(int dialog_id, struct host_item_value *record, int position, const char *text);
 void list_select(int dialog_id, struct host_item_value *record, int position, const char *text);
 
 #endif

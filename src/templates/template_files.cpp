@@ -17,6 +17,8 @@ static const char write_failed[] = "Cannot WRITE File !!!\n break ..";
 static const char check_failed[] = "The host could not tell whether the file exists:\nnothing was done.";
 static const char list_unreadable[] = "The list could not be read:\nthe file was not changed.";
 static const char load_cut[] = "The file has more than %d items:\nonly its first %d were loaded.";
+static const char load_refused[] = "The list took only the first %d items of the file:\nthe rest was not loaded.";
+static const char load_list_unreadable[] = "The list could not be read:\nnothing was loaded.";
 
 enum { FILEBOX_NOT_CONFIRMED = -1, NO_SUCH_FILE = -2, CANNOT_OPEN = -3, LIST_UNREADABLE = -4 };
 
@@ -120,25 +122,34 @@ static size_t read_block(struct file_block *block)
     return block->length;
 }
 
+// Why a load stopped before the end of its file.
+enum load_stop { LOAD_WHOLE, LOAD_CUT, LOAD_REFUSED };
+
 // The item being read, and where the next one goes in the list.
 struct item_reader {
     int dialog_id;
     struct host_item_value *record;
     int position;
     size_t length;
-    int count; // items this load put in the list
-    int cut;   // one more item came after LOAD_ITEMS_MAX: reading stops
+    int count;           // items this load put in the list
+    enum load_stop stop; // LOAD_CUT: one more item came after LOAD_ITEMS_MAX
     char item[FILE_ITEM_MAX + 1];
 };
 
+// A refused item ends the load: the ones after it would land in the wrong
+// place, or nowhere, without a word.
 static void put_item(struct item_reader *reader)
 {
     if (reader->count == LOAD_ITEMS_MAX) {
-        reader->cut = 1;
+        reader->stop = LOAD_CUT;
         return;
     }
     reader->item[reader->length] = '\0';
-    list_insert(reader->dialog_id, reader->record, reader->position++, reader->item);
+    if (list_insert(reader->dialog_id, reader->record, reader->position, reader->item) != 0) {
+        reader->stop = LOAD_REFUSED;
+        return;
+    }
+    ++reader->position;
     ++reader->count;
     reader->length = 0;
 }
@@ -147,10 +158,10 @@ static void put_item(struct item_reader *reader)
 // line of exactly FILE_ITEM_MAX characters stays one item.
 static void add_bytes(struct item_reader *reader, const unsigned char *bytes, size_t count)
 {
-    while (count > 0 && !reader->cut) {
+    while (count > 0 && reader->stop == LOAD_WHOLE) {
         if (reader->length == FILE_ITEM_MAX) {
             put_item(reader);
-            if (reader->cut)
+            if (reader->stop != LOAD_WHOLE)
                 return;
         }
         size_t room = FILE_ITEM_MAX - reader->length;
@@ -166,10 +177,10 @@ static void add_bytes(struct item_reader *reader, const unsigned char *bytes, si
 // block, then the rest of the file, a line at a time. A line of up to
 // FILE_ITEM_MAX characters (its CR dropped) is one item; a longer one is
 // split into pieces of that length, the rest forming the last piece. At most
-// LOAD_ITEMS_MAX items are taken; *cut says more followed. Returns 0, or -1
-// when a read failed.
+// LOAD_ITEMS_MAX items are taken; *stop says why reading ended early, and
+// *count how many items went in. Returns 0, or -1 when a read failed.
 static int read_items(struct file_block *block, int dialog_id, struct host_item_value *record, int position,
-                      int *cut)
+                      enum load_stop *stop, int *count)
 {
     static const unsigned char cr[] = {'\r'};
     struct item_reader reader;
@@ -178,13 +189,13 @@ static int read_items(struct file_block *block, int dialog_id, struct host_item_
     reader.position = position;
     reader.length = 0;
     reader.count = 0;
-    reader.cut = 0;
+    reader.stop = LOAD_WHOLE;
     int pending_cr = 0; // a CR that ended a block, held back until we know whether LF follows
     int in_line = 0;    // something of the current line was read
 
     do {
         const unsigned char *at = block->bytes, *end = block->bytes + block->length;
-        while (at < end && !reader.cut) {
+        while (at < end && reader.stop == LOAD_WHOLE) {
             const unsigned char *lf = (const unsigned char *)memchr(at, '\n', (size_t)(end - at));
             const unsigned char *stop = lf ? lf : end;
             if (pending_cr && stop > at)
@@ -202,12 +213,14 @@ static int read_items(struct file_block *block, int dialog_id, struct host_item_
             in_line = 0;
             at = lf + 1;
         }
-    } while (!reader.cut && read_block(block) > 0);
-    if (!reader.cut && ferror(block->file))
+    } while (reader.stop == LOAD_WHOLE && read_block(block) > 0);
+    if (reader.stop == LOAD_WHOLE && ferror(block->file))
         return -1;
-    if (in_line && !reader.cut) // a last line without a line end; a lone CR before the end is its line end
+    // A last line without a line end; a lone CR before the end is its line end.
+    if (in_line && reader.stop == LOAD_WHOLE)
         put_item(&reader);
-    *cut = reader.cut;
+    *count = reader.count;
+    *stop = reader.stop;
     return 0;
 }
 
@@ -231,6 +244,13 @@ int load_template_file(int dialog_id)
     int answer = ask_merge_choice(merge_title, lines, 1);
     if (answer == MERGE_CANCEL)
         return 0;
+    // Where the items go, asked before anything is read or changed: items put
+    // at the top of a list that could not be counted would break its order.
+    int position = ask_list_count(dialog_id);
+    if (position < 0) {
+        show_message(load_list_unreadable);
+        return LIST_UNREADABLE;
+    }
 
     // Binary, so that both builds read the same items from the same bytes: a
     // Windows text-mode stream ends at a Ctrl-Z and takes CR CR LF for CR LF.
@@ -247,22 +267,28 @@ int load_template_file(int dialog_id)
         show_message(open_failed);
         return CANNOT_OPEN;
     }
-    if (answer == MERGE_REWRITE)
+    if (answer == MERGE_REWRITE) {
         clear_template_list(dialog_id);
+        position = 0;
+    }
 
     struct host_item_value record;
     item_record(&record, LIST_DESCR, HOST_ITEM_LIST_INSERT, 0);
-    int cut = 0;
-    int failed = read_items(&block, dialog_id, &record, ask_list_count(dialog_id), &cut);
+    enum load_stop stop = LOAD_WHOLE;
+    int count = 0;
+    int failed = read_items(&block, dialog_id, &record, position, &stop, &count);
     fclose(file);
     release_item_record(&record);
     if (failed) {
         show_message(open_failed);
         return CANNOT_OPEN;
     }
-    if (cut) {
-        char message[120];
+    char message[120];
+    if (stop == LOAD_CUT) {
         snprintf(message, sizeof message, load_cut, LOAD_ITEMS_MAX, LOAD_ITEMS_MAX);
+        show_message(message);
+    } else if (stop == LOAD_REFUSED) {
+        snprintf(message, sizeof message, load_refused, count);
         show_message(message);
     }
     return 0;
@@ -311,6 +337,29 @@ static int replace_file(const char *temporary, const char *path, int exists)
 #endif
 }
 
+#if !defined(_WIN32)
+// The file a path names once its symbolic links are followed, even to a
+// target not made yet: a rename onto the link would put a file in the
+// link's place and leave its target as it was. 0 when that path is too long.
+static int link_target(const char *path, char *target)
+{
+    std::error_code error;
+    std::filesystem::path at(path);
+    // The kernel's own limit; a longer chain is a loop, which the kind refused already.
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(at, error); ++hops) {
+        std::filesystem::path next = std::filesystem::read_symlink(at, error);
+        if (error)
+            break;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    const std::string &name = at.native();
+    if (name.size() >= HOST_PATH_SIZE)
+        return 0;
+    memcpy(target, name.c_str(), name.size() + 1);
+    return 1;
+}
+#endif
+
 // An item and its line end: CR LF on Windows, LF elsewhere. An item that
 // ends in a CR gets CR LF everywhere, since the reader takes one CR before
 // the LF as part of the line end; so every item without a LF comes back.
@@ -328,6 +377,8 @@ static int write_item(FILE *file, const char *text)
 // Rewrite and a new file go through a temporary file beside the target,
 // which takes the target's place only once it is whole: a full disk or a
 // lost share leaves the old file as it was. Append adds to the file itself.
+// On POSIX the target of a symbolic link is the file the link points to;
+// Windows saves onto the path as it is.
 int save_template_file(int dialog_id)
 {
     char path[HOST_PATH_SIZE];
@@ -363,13 +414,22 @@ int save_template_file(int dialog_id)
         return LIST_UNREADABLE;
     }
 
+    char target[HOST_PATH_SIZE];
+#if defined(_WIN32)
+    memcpy(target, path, sizeof target);
+    int found = 1;
+#else
+    int found = link_target(path, target);
+#endif
     char temporary[HOST_PATH_SIZE];
     FILE *file = NULL;
-    if (append) {
-        file = fopen(path, "ab");
-    } else if (temporary_path(path, temporary)) {
+    if (!found) {
+        // a target whose path the host could not have handed over either
+    } else if (append) {
+        file = fopen(target, "ab");
+    } else if (temporary_path(target, temporary)) {
         // A file the user may not write stays refused, as writing it in place would be.
-        FILE *probe = kind == PATH_FILE ? fopen(path, "ab") : NULL;
+        FILE *probe = kind == PATH_FILE ? fopen(target, "ab") : NULL;
         if (kind == PATH_MISSING || probe != NULL)
             file = fopen(temporary, "wb");
         if (probe != NULL)
@@ -398,7 +458,7 @@ int save_template_file(int dialog_id)
         failed = 1;
     release_item_record(&record);
     if (!append) {
-        if (failed || !replace_file(temporary, path, kind == PATH_FILE)) {
+        if (failed || !replace_file(temporary, target, kind == PATH_FILE)) {
             remove(temporary);
             failed = 1;
         }
