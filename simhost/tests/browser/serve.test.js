@@ -175,6 +175,9 @@ test("keyboard: Enter in the text field, Enter on a list row", async ({ page }) 
   await expect(field(page)).toHaveValue(" ПОЛУЧИСТОВАЯ");
   await field(page).fill("НОВАЯ");
   await field(page).press("Enter");
+  // Enter in the text field changes nothing the page shows: the answer to its
+  // request is what says the host has had it.
+  await expect(page.locator("body")).not.toHaveClass(/\bwaiting\b/);
   expect(await served.stop()).toBe(0);
   expect(served.out).toMatch(/\| type НОВАЯ\n/);
   expect(served.out).toMatch(/\| enter\n/);
