@@ -260,15 +260,34 @@ test("a recorded browser session replays with 0 failed and leaves the same part"
   expect(replayed).toEqual(shown);
 });
 
-test("a list of 100,000 phrases: the page holds the visible rows only", async ({ page }) => {
-  served = null;
+// A dialog file whose list holds COUNT phrases, item(i) each; its folder.
+function bigDialog(count, item = (i) => `ФРАЗА ${i}`) {
   const dialog = ['dialog "Описание операции"', 'menu BLO_FILE "Загрузить список..." "Сохранить список..."',
     'list LIST_DESCR "Шаблоны"'];
-  for (let i = 1; i <= 100000; i++) dialog.push(`item "ФРАЗА ${i}"`);
+  for (let i = 1; i <= count; i++) dialog.push(`item "${item(i)}"`);
   dialog.push('text WIDE_S_DESC "Описание"', 'button ACTION_ADD_TEMPLATE "В список"', 'button ACTION_DEL "Очистить"',
     'button ACTION_ABOUT "О программе..."');
   const folder = fs.mkdtempSync(path.join(require("os").tmpdir(), "simhost-big-"));
   fs.writeFileSync(path.join(folder, "big.dlg"), dialog.join("\n") + "\n");
+  return folder;
+}
+
+test("a list of 2,000 phrases: no row stays pending at any scroll position", async ({ page }) => {
+  const folder = bigDialog(2000);
+  await open(page, ["--dialog", path.join(folder, "big.dlg")]);
+  await run(page);
+  await expect(row(page, 1)).toHaveText(/ФРАЗА 1$/);
+  // Block edges, rows just past them, jumps back and forth, the end.
+  for (const n of [121, 127, 131, 140, 141, 1091, 239, 240, 241, 600, 119, 1, 1999, 2000, 1500, 361, 962]) {
+    await list(page).evaluate((el, top) => { el.scrollTop = top; }, (n - 1) * 22);
+    await expect(row(page, n), `row ${n}`).toHaveText(new RegExp(`ФРАЗА ${n}$`));
+    await expect(page.locator("[data-item=LIST_DESCR] .pending"), `pending rows near ${n}`).toHaveCount(0);
+  }
+  fs.rmSync(folder, { recursive: true, force: true });
+});
+
+test("a list of 100,000 phrases: the page holds the visible rows only", async ({ page }) => {
+  const folder = bigDialog(100000);
   await open(page, ["--dialog", path.join(folder, "big.dlg")]);
   await run(page);
   await expect(row(page, 1)).toHaveText(/ФРАЗА 1$/);

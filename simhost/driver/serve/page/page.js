@@ -70,6 +70,11 @@ async function answer(body) {
   if (data) show(data);
 }
 
+async function refresh() {
+  const data = await request("GET", "/api/state");
+  if (data) show(data);
+}
+
 function showError(text) {
   $("[data-error]").textContent = text || "";
 }
@@ -286,17 +291,32 @@ function drawRows(box) {
     }, el("span", { class: "list-number" }, i + 1), text === undefined ? "\u2026" : text));
   }
   rows.replaceChildren(...fresh);
-  if (missing >= 0) fetchRows(missing, box);
+  if (missing >= 0) {
+    // Every block the rows in view fall in, each asked for once.
+    for (let b = Math.floor(missing / FETCH); b * FETCH < last; b++) fetchBlock(b, box);
+  }
 }
 
-async function fetchRows(from, box) {
-  const start = Math.max(0, from - 20);
-  const key = list.version + ":" + Math.floor(start / FETCH);
+// Rows come in whole blocks of FETCH, so a row is in exactly one block and
+// a block asked for is the block fetched; one that failed may be asked again.
+async function fetchBlock(block, box) {
+  const key = list.version + ":" + block;
   if (list.asked.has(key)) return;
   list.asked.add(key);
   const version = list.version;
-  const data = await request("GET", "/api/list?from=" + (start + 1) + "&count=" + FETCH);
-  if (!data || data.version !== version || version !== list.version) return;
+  const data = await request("GET", "/api/list?from=" + (block * FETCH + 1) + "&count=" + FETCH);
+  if (version !== list.version) return;
+  if (!data) {
+    list.asked.delete(key);
+    setTimeout(() => drawRows(box), 1000);
+    return;
+  }
+  if (data.version !== version) {
+    // The host's list changed and this page has not heard: the state first.
+    list.asked.delete(key);
+    refresh();
+    return;
+  }
   data.items.forEach((text, k) => list.rows.set(data.from - 1 + k, text));
   drawRows(box);
 }
@@ -436,6 +456,5 @@ window.addEventListener("DOMContentLoaded", async () => {
   });
   // The token came in the address; the cookie carries it from now on.
   if (location.search.includes("token=")) history.replaceState(null, "", "/");
-  const data = await request("GET", "/api/state");
-  if (data) show(data);
+  await refresh();
 });
