@@ -1,5 +1,5 @@
 # Session scripts as tests: every *.sim file of a folder becomes one test
-# that runs simhost on it (under Wine in the win32 build) and checks the exit
+# that runs simhost on it (under Wine in the Windows builds) and checks the exit
 # status and the transcript against the script's own header lines. Each test
 # runs on its own copy of the folder, so the files a session writes never
 # reach the sources or another test.
@@ -17,13 +17,20 @@
 #   #! make-fifo NAME  the session's folder gets the FIFO NAME (Linux only)
 #   #! make-link NAME TARGET  the session's folder gets a symbolic link NAME to TARGET, as
 #                      written (relative to the folder), made after the files (Linux only)
-#   #! file native|win32 NAME TEXT  after the session NAME holds TEXT (\r, \n: CR, LF) in that build
-#   #! only native|win32 WHY  the session runs in that build alone (skipped elsewhere)
+#   #! file BUILD NAME TEXT  after the session NAME holds TEXT (\r, \n: CR, LF) in that build
+#   #! only BUILD WHY  the session runs in that build alone (skipped elsewhere)
+#                      BUILD: native, windows (both widths), win32 or win64
 
 if(CMAKE_CROSSCOMPILING_EMULATOR)
+  # A prefix of the build's own width: a 32-bit one refuses a 64-bit program.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(VELMORA_WINEARCH win64)
+  else()
+    set(VELMORA_WINEARCH win32)
+  endif()
   set(VELMORA_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
   set(VELMORA_TEST_ENV
-    WINEPREFIX=${VELMORA_WINEPREFIX} WINEARCH=win32 WINEDEBUG=-all,err+module
+    WINEPREFIX=${VELMORA_WINEPREFIX} WINEARCH=${VELMORA_WINEARCH} WINEDEBUG=-all,err+module
     WINEDLLOVERRIDES=mscoree,mshtml= HOME=${CMAKE_BINARY_DIR}
     # A Russian Windows: the ANSI code page, in which file names reach the
     # plug-in, is 1251. Wine takes it from the locale, which it needs
@@ -32,7 +39,7 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     LOCPATH=${CMAKE_BINARY_DIR}/locale LC_ALL=ru_RU.UTF-8)
   add_test(NAME wine.prefix
     COMMAND ${CMAKE_COMMAND} -E env ${VELMORA_TEST_ENV}
-            sh -c "mkdir -p ${CMAKE_BINARY_DIR}/locale; localedef -i ru_RU -f UTF-8 ${CMAKE_BINARY_DIR}/locale/ru_RU.UTF-8 >/dev/null 2>&1; test -d ${CMAKE_BINARY_DIR}/locale/ru_RU.UTF-8 || { echo 'localedef cannot make ru_RU.UTF-8 (install locales)'; exit 1; }; wineboot --init >/dev/null 2>&1; wineserver -w")
+            sh -c "mkdir -p ${CMAKE_BINARY_DIR}/locale; localedef -i ru_RU -f UTF-8 ${CMAKE_BINARY_DIR}/locale/ru_RU.UTF-8 >/dev/null 2>&1; test -d ${CMAKE_BINARY_DIR}/locale/ru_RU.UTF-8 || { echo 'localedef cannot make ru_RU.UTF-8 (install locales)'; exit 1; }; ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init >/dev/null 2>&1; wineserver -w")
   set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine)
   add_test(NAME wine.stop COMMAND ${CMAKE_COMMAND} -E env ${VELMORA_TEST_ENV} sh -c "wineserver -k; true")
   set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)

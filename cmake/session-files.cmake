@@ -25,7 +25,9 @@ endfunction()
 
 # The header lines every run of a script heeds, read from HEADER into the
 # caller's status (0 when none), args, env, only and only_reason; build is
-# the build this run is in (native, or win32 under EMULATOR).
+# the build this run is in (native, or win32 or win64 under EMULATOR, the
+# 64-bit one run by Wine's 64-bit loader), and session_build_is() tells
+# whether a header's build word (native, windows, win32, win64) names it.
 macro(session_header_run header)
   set(status 0)
   set(args "")
@@ -38,19 +40,29 @@ macro(session_header_run header)
     elseif(line MATCHES "^#! args (.*)")
       separate_arguments(more UNIX_COMMAND "${CMAKE_MATCH_1}")
       list(APPEND args ${more})
-    elseif(line MATCHES "^#! only (native|win32) (.*)")
+    elseif(line MATCHES "^#! only (native|windows|win32|win64) (.*)")
       set(only ${CMAKE_MATCH_1})
       set(only_reason "${CMAKE_MATCH_2}")
     elseif(line MATCHES "^#! env ([A-Za-z_][A-Za-z0-9_]*=.*)")
       list(APPEND env "${CMAKE_MATCH_1}") # the environment a person would run it in
     endif()
   endforeach()
-  if(EMULATOR)
+  if(EMULATOR MATCHES "wine64$")
+    set(build win64)
+  elseif(EMULATOR)
     set(build win32)
   else()
     set(build native)
   endif()
 endmacro()
+
+function(session_build_is word result_var)
+  if(word STREQUAL build OR (word STREQUAL "windows" AND build MATCHES "^win"))
+    set(${result_var} TRUE PARENT_SCOPE)
+  else()
+    set(${result_var} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
 
 function(make_session_files folder made fifos)
   foreach(entry IN LISTS made)

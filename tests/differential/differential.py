@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The same sessions on the Linux build and on the Windows build under Wine.
+"""The same sessions on the Linux build and on a Windows build under Wine.
 
 Generates sessions of random actions (loads, saves, clears, restores, merges,
 composing, adding, applying) over template files and a part whose texts hold
@@ -10,7 +10,10 @@ aside (CR LF counts as LF) in files and transcripts, and so are the paths of
 the two builds' own files. Exit status 0 when every session ends alike.
 
   differential.py --native build/native/bin/simhost \\
-                  --windows build/win32/bin/simhost.exe [--sessions N] [--seed S] [--work DIR]
+                  --windows build/win32/bin/simhost.exe [--loader WINE] [--sessions N] [--seed S] [--work DIR]
+
+The Windows build runs under --loader: Wine's loader of its width (wine for
+32-bit, /usr/lib/wine/wine64 for 64-bit).
 """
 import argparse
 import concurrent.futures
@@ -115,11 +118,11 @@ def make_session(rng, folder):
         f.write("\n".join(lines) + "\n")
 
 
-def run(command, folder):
+def run(command, folder, windows):
     done = subprocess.run(command + ["--part", "part.json", "--save-part", "end.json", "session.sim"], cwd=folder,
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
     # The Windows C runtime writes each LF of the transcript as CR LF.
-    return done.returncode, done.stdout.replace(b"\r\n", b"\n") if command[0] == "wine" else done.stdout
+    return done.returncode, done.stdout.replace(b"\r\n", b"\n") if windows else done.stdout
 
 
 def own_paths(transcript, simhost):
@@ -162,7 +165,8 @@ def compare(name, native, windows):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--native", required=True, help="the Linux build's simhost")
-    parser.add_argument("--windows", required=True, help="the Windows build's simhost.exe (run under wine)")
+    parser.add_argument("--windows", required=True, help="the Windows build's simhost.exe (run under --loader)")
+    parser.add_argument("--loader", default="wine", help="Wine's loader of the Windows build's width")
     parser.add_argument("--sessions", type=int, default=24)
     parser.add_argument("--seed", type=int, default=12)
     parser.add_argument("--work", default="differential-sessions")
@@ -170,7 +174,7 @@ def main():
 
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
-    builds = {"native": [os.path.abspath(args.native)], "windows": ["wine", os.path.abspath(args.windows)]}
+    builds = {"native": [os.path.abspath(args.native)], "windows": [args.loader, os.path.abspath(args.windows)]}
     def one(n):
         name = "session-%d-%d" % (args.seed, n)
         source = os.path.join(args.work, name, "source")
@@ -179,7 +183,7 @@ def main():
         for build, command in builds.items():
             folder = os.path.join(args.work, name, build)
             shutil.copytree(source, folder)
-            status, transcript = run(command, folder)
+            status, transcript = run(command, folder, build == "windows")
             ends[build] = {"status": status, "transcript": own_paths(transcript, command[-1]),
                            "files": folder_files(folder)}
         report = []
