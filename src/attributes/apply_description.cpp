@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "attributes.h"
-#include "../shell/shell.h"
+#include "../dialog/dialog.h"
 
 const char description_attribute[] = "DESC1";
 

@@ -4,7 +4,7 @@
 #include <string.h>
 #include "attributes.h"
 #include "../templates/templates.h"
-#include "../shell/shell.h"
+#include "../dialog/dialog.h"
 
 // The dialog the visitor inserts into; the host's cycling carries no dialog.
 static int harvest_dialog_id;

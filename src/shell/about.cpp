@@ -1,4 +1,4 @@
-#include "shell.h"
+#include "../dialog/dialog.h"
 
 int show_about(void)
 {

@@ -1,5 +1,5 @@
 // The three entry points the host's user-function interface looks up.
-#include "shell.h"
+#include "../dialog/dialog.h"
 
 #if defined(_WIN32)
 #  define VELMORA_EXPORT extern "C" __declspec(dllexport)

@@ -2,7 +2,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "templates.h"
-#include "../shell/shell.h"
+#include "../dialog/dialog.h"
 
 int compose_description(int dialog_id)
 {

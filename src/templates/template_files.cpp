@@ -8,7 +8,7 @@
 #  include <system_error>
 #endif
 #include "templates.h"
-#include "../shell/shell.h"
+#include "../dialog/dialog.h"
 
 static const char merge_title[] = "Merge List with file..?";
 static const char open_failed[] = "Cannot OPEN or Read File !!!\n break ..";

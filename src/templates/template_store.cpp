@@ -2,7 +2,7 @@
 // they can be brought back after the list was cleared or changed.
 #include <stdio.h>
 #include "templates.h"
-#include "../shell/shell.h"
+#include "../dialog/dialog.h"
 
 static char template_store[MAX_TEMPLATES][TEMPLATE_TEXT_MAX + 1];
 static int template_count;

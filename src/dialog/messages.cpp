@@ -1,5 +1,5 @@
 // Message boxes and the Rewrite / Append / Cancel prompt.
-#include "shell.h"
+#include "dialog.h"
 
 void show_message(const char *text)
 {

@@ -1,5 +1,5 @@
 #include <string.h>
-#include "shell.h"
+#include "dialog.h"
 
 void item_record(struct host_item_value *record, const char *item_id, int item_attr, int subitem_index)
 {
