@@ -24,7 +24,7 @@ const host_tag PART_TAG = 0x00010001;
 const host_tag SETUP_TAG = 0x00010002;
 const host_tag FIRST_OBJECT_TAG = 0x00020001;
 
-enum { TITLE_MAX = HOST_ATTR_TITLE_SIZE - 1, ATTR_TEXT_MAX = HOST_ATTR_TEXT_MAX };
+enum { TITLE_MAX = HOST_ATTR_TITLE_SIZE - 1 };
 
 struct attribute {
     std::string title; // 1251
@@ -308,7 +308,7 @@ SIMCORE_API int sim_attribute_add(host_tag tag, const struct sim_attribute *in)
         return -1;
     if (!assignable(in->type) || find_attribute(*o, in->title))
         return -1;
-    if (has_text(in->type) && (!in->text || std::strlen(in->text) > ATTR_TEXT_MAX))
+    if (has_text(in->type) && (!in->text || std::strlen(in->text) > HOST_ATTR_TEXT_MAX))
         return -1;
     host_date_time unused;
     if (in->type == HOST_ATTR_TIME && !parse_date_time(in->text, unused))
@@ -472,7 +472,8 @@ HOSTCORE_API int UF_ATTR_cycle(host_tag tag, int *index, int type_filter, char *
     char *buffer = value->value.text;
     if (type_filter == HOST_ATTR_STRING && !buffer)
         return host_refuse(op, HOST_ERR_NULL_ARGUMENT,
-                           "with type filter 5 the value's text must point at the caller's buffer of 133 bytes");
+                           "with type filter 5 the value's text must point at the caller's buffer of " +
+                               std::to_string(HOST_ATTR_TEXT_MAX + 1) + " bytes");
     for (size_t i = static_cast<size_t>(*index); i < o->attributes.size(); ++i) {
         const attribute &a = *o->attributes[i];
         if (type_filter != HOST_ATTR_ANY && a.type != type_filter)
@@ -511,7 +512,7 @@ HOSTCORE_API int UF_ATTR_assign(host_tag tag, const char *title, struct host_att
     if (title_length > TITLE_MAX)
         return host_refuse(op, HOST_ERR_BAD_TITLE,
                            "title " + quoted(title) + " is " + std::to_string(title_length) +
-                               " bytes, over the host's 50");
+                               " bytes, over the host's " + std::to_string(int(TITLE_MAX)));
     if (!assignable(value.type))
         return host_refuse(op, HOST_ERR_BAD_ATTR_TYPE,
                            "attribute " + quoted(title) + ": unknown type " + std::to_string(value.type));
@@ -527,10 +528,10 @@ HOSTCORE_API int UF_ATTR_assign(host_tag tag, const char *title, struct host_att
                                "attribute " + quoted(title) + " of type " + std::to_string(value.type) +
                                    " has a null text");
         size_t length = std::strlen(value.value.text);
-        if (length > ATTR_TEXT_MAX)
+        if (length > HOST_ATTR_TEXT_MAX)
             return host_refuse(op, HOST_ERR_TEXT_TOO_LONG,
                                "the value of " + quoted(title) + " is " + std::to_string(length) +
-                                   " bytes, over the host's attribute limit of 132");
+                                   " bytes, over the host's attribute limit of " + std::to_string(int(HOST_ATTR_TEXT_MAX)));
     }
     attribute *a = find_attribute(*o, title);
     if (!a) {

@@ -21,10 +21,9 @@ using value_json = nlohmann::json; // the reader's scalars: no order to keep
 
 namespace {
 
-// The host keeps attribute texts of at most 132 bytes. Programs nest at
-// most 200 deep, the program root the first: deeper is no CAM setup, and
-// every walk over the tree (placing, writing) goes down it.
-enum { TEXT_MAX = 132, NESTING_MAX = 200 };
+// Programs nest at most 200 deep, the program root the first: deeper is no
+// CAM setup, and every walk over the tree (placing, writing) goes down it.
+enum { NESTING_MAX = 200 };
 
 struct AttributeKind {
     const char *key;
@@ -626,9 +625,9 @@ bool PartReader::attribute_done(Frame &f, Frame &owner)
                                              std::string(f.value.kind));
         if (!text_in_1251(v.get_ref<const std::string &>(), at, who, out.text, owner))
             return !failed;
-        if (out.text.size() > TEXT_MAX)
+        if (out.text.size() > HOST_ATTR_TEXT_MAX)
             return fail_named(owner, at, who + ": the value has " + std::to_string(out.text.size()) +
-                                             " characters, at most " + std::to_string(int(TEXT_MAX)) + " fit");
+                                             " characters, at most " + std::to_string(int(HOST_ATTR_TEXT_MAX)) + " fit");
         if (out.type == HOST_ATTR_TIME && !sim_date_time_text_valid(out.text.c_str()))
             return fail_named(owner, at, who + ": a time value is a date and time of day, \"YYYY-MM-DD HH:MM\" or "
                                              "\"YYYY-MM-DD HH:MM:SS\", found " + v.dump());

@@ -11,7 +11,6 @@
 
 namespace {
 
-const char DIALOG_INDEX[] = "UF_STYLER_DIALOG_INDEX";
 const char DEFAULT_DIALOG_NAME[] = "velmora.dlg";
 
 // How the dialog closed, as UF_STYLER_create_dialog's response: OK and
@@ -83,7 +82,7 @@ item_kind kind_in(const dialog_layout &l, const std::string &id)
 {
     if (id.empty())
         return NO_ITEM;
-    if (id == DIALOG_INDEX)
+    if (id == UF_STYLER_DIALOG_INDEX)
         return DIALOG_ITEM;
     for (const auto &b : l.buttons)
         if (b.id == id)
@@ -383,11 +382,11 @@ SIMUI_API int sim_dialog_action(int action, int arg, const char *id, char *error
         run_callback(d.layout.menu_id, HOST_CB_ACTIVATE, arg);
         return 0;
     case SIM_APPLY:
-        run_callback(DIALOG_INDEX, HOST_CB_APPLY, 0);
+        run_callback(UF_STYLER_DIALOG_INDEX, HOST_CB_APPLY, 0);
         return 0;
     case SIM_OK:
         // With no OK callback to keep it open, OK closes the dialog.
-        if (!run_callback(DIALOG_INDEX, HOST_CB_OK, 0) && d.open)
+        if (!run_callback(UF_STYLER_DIALOG_INDEX, HOST_CB_OK, 0) && d.open)
             close_dialog("OK", RESPONSE_OK);
         return 0;
     case SIM_CANCEL:
@@ -473,7 +472,7 @@ HOSTUI_API int UF_STYLER_create_dialog(const char *file_name, const struct host_
     if (hooks->dialog_opened)
         hooks->dialog_opened(d.file.c_str());
     for (const callback_row &row : d.callbacks)
-        if (d.open && row.item_id == DIALOG_INDEX && row.kind == HOST_CB_CONSTRUCT)
+        if (d.open && row.item_id == UF_STYLER_DIALOG_INDEX && row.kind == HOST_CB_CONSTRUCT)
             run_row(row, 0);
     if (d.open && hooks->run_dialog)
         hooks->run_dialog();

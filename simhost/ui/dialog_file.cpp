@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "libhostui.h"
 #include "text/whole_file.h"
 #include "text/words.h"
 
@@ -37,8 +38,8 @@ bool define_id(parse_state &state, const Word &word, std::string &out, std::stri
         what = "item id '" + id + "' must be letters, digits and '_'";
         return false;
     }
-    if (id == "UF_STYLER_DIALOG_INDEX") {
-        what = "UF_STYLER_DIALOG_INDEX is the dialog itself, not an item id";
+    if (id == UF_STYLER_DIALOG_INDEX) {
+        what = UF_STYLER_DIALOG_INDEX " is the dialog itself, not an item id";
         return false;
     }
     auto earlier = state.defined.find(id);

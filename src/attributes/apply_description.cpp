@@ -10,10 +10,10 @@ const char description_attribute[] = "DESC1";
 static void report_problems(size_t length, int refused, int selected)
 {
     char message[200];
-    if (length > ATTRIBUTE_TEXT_MAX) {
+    if (length > HOST_ATTR_TEXT_MAX) {
         snprintf(message, sizeof message,
                  "The description has %u characters, but %s holds at most %d:\nonly its first %d were written.",
-                 (unsigned)length, description_attribute, ATTRIBUTE_TEXT_MAX, ATTRIBUTE_TEXT_MAX);
+                 (unsigned)length, description_attribute, HOST_ATTR_TEXT_MAX, HOST_ATTR_TEXT_MAX);
         show_message(message);
     }
     if (refused > 0) {
@@ -41,7 +41,7 @@ int apply_description(int dialog_id)
     }
 
     UF_UI_toggle_stoplight(1);
-    char value[ATTRIBUTE_TEXT_MAX + 1];
+    char value[HOST_ATTR_TEXT_MAX + 1];
     size_t length = 0;
     // An empty DESC1 in place of a text the host could not give would wipe every node's.
     if (read_item_text(dialog_id, WIDE_S_DESC, value, sizeof value, &length) != 0) {

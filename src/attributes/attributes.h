@@ -5,8 +5,6 @@
 
 #include "libhostcore.h"
 
-enum { ATTRIBUTE_TEXT_MAX = 132 }; // longest string the host keeps in an attribute
-
 extern const char description_attribute[];
 
 int apply_description(int dialog_id);

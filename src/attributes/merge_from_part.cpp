@@ -3,7 +3,6 @@
 #include <stdio.h>
 #include <string.h>
 #include "attributes.h"
-#include "../templates/templates.h"
 #include "../dialog/dialog.h"
 
 // The dialog the visitor inserts into; the host's cycling carries no dialog.
@@ -19,7 +18,7 @@ int merge_from_part(int dialog_id)
     if (answer == MERGE_CANCEL)
         return 0;
     if (answer == MERGE_REWRITE)
-        clear_template_list(dialog_id);
+        list_clear(dialog_id);
 
     host_tag setup = 0;
     host_tag root = 0;

@@ -1,27 +1,18 @@
-// The plug-in's front door: launch, callback table, the About box, and the
-// small helpers every handler uses to reach the dialog's items.
-#ifndef VELMORA_SHELL_H
-#define VELMORA_SHELL_H
+// The helpers every handler uses to reach the dialog's items, and the
+// message boxes and prompts they show.
+#ifndef VELMORA_DIALOG_H
+#define VELMORA_DIALOG_H
 
 #include <stddef.h>
 #include "libhostui.h"
 
 // Dialog item identifiers, as "velmora.dlg" defines them.
-#define UF_STYLER_DIALOG_INDEX "UF_STYLER_DIALOG_INDEX"
-#define UF_STYLER_NULL_OBJECT "UF_STYLER_NULL_OBJECT"
 #define ACTION_ABOUT "ACTION_ABOUT"
 #define BLO_FILE "BLO_FILE"
 #define LIST_DESCR "LIST_DESCR"
 #define WIDE_S_DESC "WIDE_S_DESC"
 #define ACTION_ADD_TEMPLATE "ACTION_ADD_TEMPLATE"
 #define ACTION_DEL "ACTION_DEL"
-
-typedef int (*dialog_handler)(int dialog_id);
-
-int launch_dialog(void);
-int create_dialog(const char *file_name);
-int show_about(void);
-int dispatch_file_option(int dialog_id, struct host_item_value *event);
 
 // Answers of the Rewrite / Append / Cancel prompt; a prompt the host could
 // not show counts as Cancel.
@@ -52,5 +43,6 @@ int ask_list_count(int dialog_id);
 // host's result: 0, or the code of a refusal.
 int list_insert(int dialog_id, struct host_item_value *record, int position, const char *text);
 void list_select(int dialog_id, struct host_item_value *record, int position, const char *text);
+void list_clear(int dialog_id);
 
 #endif

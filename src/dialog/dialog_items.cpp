@@ -66,6 +66,14 @@ void list_select(int dialog_id, struct host_item_value *record, int position, co
     UF_STYLER_set_value(dialog_id, record);
 }
 
+void list_clear(int dialog_id)
+{
+    struct host_item_value record;
+    item_record(&record, LIST_DESCR, HOST_ITEM_LIST_DELETE, -1);
+    UF_STYLER_set_value(dialog_id, &record);
+    release_item_record(&record);
+}
+
 int read_item_text(int dialog_id, const char *item_id, char *out, size_t size, size_t *length)
 {
     struct host_item_value record;

@@ -14,6 +14,11 @@ enum {
     HOST_ITEM_LIST_DELETE = 14 // with sub-item -1: every item
 };
 
+// Item ids the host gives a meaning of its own: the dialog itself, and the
+// callback table's terminator row.
+#define UF_STYLER_DIALOG_INDEX "UF_STYLER_DIALOG_INDEX"
+#define UF_STYLER_NULL_OBJECT "UF_STYLER_NULL_OBJECT"
+
 // Callback kinds of the callback table.
 enum {
     HOST_CB_ACTIVATE = 0,

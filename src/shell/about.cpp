@@ -1,4 +1,4 @@
-#include "../dialog/dialog.h"
+#include "shell.h"
 
 int show_about(void)
 {

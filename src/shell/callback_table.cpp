@@ -1,7 +1,7 @@
 // The one table binding dialog items to handlers, and the host context every
 // handler runs in. A handler only runs when its own nested context could be
 // entered; otherwise the event is dropped and the dialog stays open.
-#include "../dialog/dialog.h"
+#include "shell.h"
 #include "../templates/templates.h"
 #include "../attributes/attributes.h"
 

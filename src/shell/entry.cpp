@@ -1,5 +1,5 @@
 // The three entry points the host's user-function interface looks up.
-#include "../dialog/dialog.h"
+#include "shell.h"
 
 #if defined(_WIN32)
 #  define VELMORA_EXPORT extern "C" __declspec(dllexport)

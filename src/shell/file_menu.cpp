@@ -1,5 +1,5 @@
 // The five entries of BLO_FILE, chosen by the index the event carries.
-#include "../dialog/dialog.h"
+#include "shell.h"
 #include "../templates/templates.h"
 #include "../attributes/attributes.h"
 

@@ -1,6 +1,6 @@
 // The checks before anything is shown, and the one modal dialog.
 #include <stdio.h>
-#include "../dialog/dialog.h"
+#include "shell.h"
 
 static const char dialog_file_name[] = "velmora.dlg";
 

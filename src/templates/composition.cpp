@@ -13,7 +13,7 @@ int compose_description(int dialog_id)
     ask_item_text(dialog_id, WIDE_S_DESC, text, sizeof text);
 
     char composed[2 * TEMPLATE_TEXT_MAX + 2];
-    snprintf(composed, sizeof composed, "%.100s %.100s", text, phrase);
+    snprintf(composed, sizeof composed, "%.*s %.*s", (int)TEMPLATE_TEXT_MAX, text, (int)TEMPLATE_TEXT_MAX, phrase);
     if (strlen(composed) > COMPOSED_TEXT_MAX)
         composed[COMPOSED_TEXT_MAX] = '\0';
 

@@ -133,7 +133,7 @@ struct item_reader {
     size_t length;
     int count;           // items this load put in the list
     enum load_stop stop; // LOAD_CUT: one more item came after LOAD_ITEMS_MAX
-    char item[FILE_ITEM_MAX + 1];
+    char item[HOST_ATTR_TEXT_MAX + 1]; // an item is at most a whole DESC1
 };
 
 // A refused item ends the load: the ones after it would land in the wrong
@@ -155,16 +155,16 @@ static void put_item(struct item_reader *reader)
 }
 
 // A full item goes into the list only when more of its line follows, so a
-// line of exactly FILE_ITEM_MAX characters stays one item.
+// line of exactly HOST_ATTR_TEXT_MAX characters stays one item.
 static void add_bytes(struct item_reader *reader, const unsigned char *bytes, size_t count)
 {
     while (count > 0 && reader->stop == LOAD_WHOLE) {
-        if (reader->length == FILE_ITEM_MAX) {
+        if (reader->length == HOST_ATTR_TEXT_MAX) {
             put_item(reader);
             if (reader->stop != LOAD_WHOLE)
                 return;
         }
-        size_t room = FILE_ITEM_MAX - reader->length;
+        size_t room = HOST_ATTR_TEXT_MAX - reader->length;
         size_t taken = count < room ? count : room;
         memcpy(reader->item + reader->length, bytes, taken);
         reader->length += taken;
@@ -175,7 +175,7 @@ static void add_bytes(struct item_reader *reader, const unsigned char *bytes, si
 
 // Reads items into the list from position on: the bytes already in the
 // block, then the rest of the file, a line at a time. A line of up to
-// FILE_ITEM_MAX characters (its CR dropped) is one item; a longer one is
+// HOST_ATTR_TEXT_MAX characters (its CR dropped) is one item; a longer one is
 // split into pieces of that length, the rest forming the last piece. At most
 // LOAD_ITEMS_MAX items are taken; *stop says why reading ended early, and
 // *count how many items went in. Returns 0, or -1 when a read failed.

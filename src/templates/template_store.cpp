@@ -18,7 +18,8 @@ int capture_templates(int dialog_id)
         for (int i = 0; i < record.count && template_count < MAX_TEMPLATES; ++i) {
             const char *text = record.value.strings[i];
             // Longer initial items keep their first TEMPLATE_TEXT_MAX characters.
-            snprintf(template_store[template_count], sizeof template_store[0], "%.100s", text ? text : "");
+            snprintf(template_store[template_count], sizeof template_store[0], "%.*s", (int)TEMPLATE_TEXT_MAX,
+                     text ? text : "");
             ++template_count;
         }
         UF_free_string_array(record.count, record.value.strings);
@@ -39,9 +40,6 @@ int restore_templates(int dialog_id)
 
 int clear_template_list(int dialog_id)
 {
-    struct host_item_value record;
-    item_record(&record, LIST_DESCR, HOST_ITEM_LIST_DELETE, -1);
-    UF_STYLER_set_value(dialog_id, &record);
-    release_item_record(&record);
+    list_clear(dialog_id);
     return 0;
 }

@@ -7,7 +7,6 @@ enum {
     MAX_TEMPLATES = 50,
     TEMPLATE_TEXT_MAX = 100,    // longest phrase the plug-in puts in the list
     COMPOSED_TEXT_MAX = 99,     // longest text a double-click leaves in WIDE_S_DESC
-    FILE_ITEM_MAX = 132,        // longest item read from a template file: a whole DESC1
     LOAD_ITEMS_MAX = 100000     // most items one load puts in the list
 };
 
