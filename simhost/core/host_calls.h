@@ -26,7 +26,8 @@ enum host_error_code {
     HOST_ERR_BAD_ITEM_ATTR,
     HOST_ERR_INDEX_RANGE,
     HOST_ERR_BAD_ARGUMENT,
-    HOST_ERR_FOREIGN_MEMORY
+    HOST_ERR_FOREIGN_MEMORY,
+    HOST_ERR_TOO_MANY_MARKS
 };
 
 inline void host_note(const std::string &utf8)

@@ -15,6 +15,7 @@
 
 #include "host_calls.h"
 #include "text/cp1251.h"
+#include "undo.h"
 
 namespace {
 
@@ -215,6 +216,7 @@ SIMCORE_API void sim_part_reset(int displayed, int has_setup)
     p.root = 0;
     p.objects.clear();
     p.by_name.clear();
+    undo_forget();
 }
 
 SIMCORE_API int sim_part_displayed(void)
@@ -534,6 +536,15 @@ HOSTCORE_API int UF_ATTR_assign(host_tag tag, const char *title, struct host_att
                                    " bytes, over the host's attribute limit of " + std::to_string(int(HOST_ATTR_TEXT_MAX)));
     }
     attribute *a = find_attribute(*o, title);
+    undo_value before;
+    if (a) {
+        before.existed = true;
+        before.type = a->type;
+        before.integer = a->integer;
+        before.real = a->real;
+        before.text = a->text;
+    }
+    undo_journal(tag, title, before);
     if (!a) {
         o->attributes.push_back(std::make_unique<attribute>());
         a = o->attributes.back().get();
@@ -550,3 +561,20 @@ HOSTCORE_API int UF_ATTR_assign(host_tag tag, const char *title, struct host_att
 }
 
 } // extern "C"
+
+void part_put_back(host_tag tag, const std::string &title, const undo_value &before)
+{
+    object *o = find_object(tag);
+    size_t position = 0;
+    if (!o || !find_attribute(*o, title.c_str(), &position))
+        return;
+    if (!before.existed) {
+        o->attributes.erase(o->attributes.begin() + static_cast<std::ptrdiff_t>(position));
+        return;
+    }
+    attribute &a = *o->attributes[position];
+    a.type = before.type;
+    a.integer = before.integer;
+    a.real = before.real;
+    a.text = before.text;
+}

@@ -29,6 +29,7 @@ const host_operation operations[] = {
     {"UF_NCGROUP_cycle_members", "libhostcore", 1},
     {"UF_ATTR_cycle", "libhostcore", 1},
     {"UF_ATTR_assign", "libhostcore", 1},
+    {"UF_UNDO_set_mark", "libhostcore", 1},
     {"UF_free", "libhostcore", 0},
     {"UF_free_string_array", "libhostcore", 0},
     {"UF_STYLER_create_dialog", "libhostui", 1},
@@ -69,6 +70,7 @@ const host_error errors[] = {
     {HOST_ERR_INDEX_RANGE, "index out of range"},
     {HOST_ERR_BAD_ARGUMENT, "invalid argument"},
     {HOST_ERR_FOREIGN_MEMORY, "memory not handed out by the host"},
+    {HOST_ERR_TOO_MANY_MARKS, "the program has set the most undo marks it may"},
     {0, nullptr}};
 
 enum { FIRST_DEFINED_CODE = 100000 };

@@ -170,7 +170,7 @@ void Session::expect_no_output(const Words &w)
           count ? plural(count, "line", "lines") + ": " + found : "");
 }
 
-static std::string describe_attribute(const struct sim_attribute &a)
+std::string describe_attribute(const struct sim_attribute &a)
 {
     switch (a.type) {
     case HOST_ATTR_STRING: return q(a.text ? a.text : "");

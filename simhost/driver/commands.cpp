@@ -25,6 +25,8 @@ const Session::Command Session::commands[] = {
     {"run", DIALOG_CLOSED, &Session::cmd_run, KEEP_LINE, "run", "the host calls the plug-in (ufusr): its dialog opens"},
     {"save-part", DIALOG_CLOSED, &Session::cmd_save_part, KEEP_PATH, "save-part FILE",
      "write the part, with its attributes as they are now"},
+    {"undo", ANYWHERE, &Session::cmd_undo, KEEP_LINE, "undo",
+     "the host's Undo: every change since the last undo mark is taken back"},
     {"pick", DIALOG_OPEN, &Session::cmd_pick, KEEP_LINE, "pick N",
      "select list item N (from 1) and run the list's activate callback"},
     {"double-click", DIALOG_OPEN, &Session::cmd_double_click, KEEP_LINE, "double-click N",

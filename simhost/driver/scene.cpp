@@ -100,6 +100,29 @@ void Session::cmd_save_part(const Words &w)
         bad_input("save-part: " + problem);
 }
 
+// The user's Undo, as the host's Edit menu gives it: what it took back is
+// listed, newest first.
+void Session::cmd_undo(const Words &w)
+{
+    need_words(w, 0, 0, "undo");
+    const char *name = sim_undo_next();
+    if (!name) {
+        transcript_.say("undo: nothing to undo (no undo mark is set)");
+        return;
+    }
+    std::string heading = "undo: back to the mark " + (*name ? q(name) : std::string("without a name"));
+    std::string taken;
+    auto each = [](const struct sim_undone *change, void *data) {
+        const char *object = sim_object_name(change->object);
+        *static_cast<std::string *>(data) +=
+            "\n  " + std::string(object ? object : "?") + " " + u(change->title) + ": " +
+            describe_attribute(change->now) +
+            (change->existed ? " back to " + describe_attribute(change->before) : " removed (it had none)");
+    };
+    sim_undo(each, &taken);
+    transcript_.say(heading + (taken.empty() ? ": nothing was changed after it" : taken));
+}
+
 void Session::report(const std::string &utf8)
 {
     if (started_)

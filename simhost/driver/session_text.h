@@ -46,6 +46,10 @@ inline std::string where(const ScriptLine &line)
     return line.file + ":" + std::to_string(line.number);
 }
 
+// An attribute's value as checks and the transcript show it (checks.cpp).
+struct sim_attribute;
+std::string describe_attribute(const struct sim_attribute &a);
+
 inline std::string trimmed(const std::string &text)
 {
     size_t first = text.find_first_not_of(" \t");

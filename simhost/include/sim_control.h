@@ -125,6 +125,27 @@ SIMCORE_API int sim_attribute_get(host_tag object, int index, struct sim_attribu
 // The attribute of that title, or -1.
 SIMCORE_API int sim_attribute_find(host_tag object, const char *title, struct sim_attribute *out);
 
+// ---- Undo marks and the user's Undo ----
+
+// A change the user's Undo takes back. Texts 1251; valid during the visit.
+struct sim_undone {
+    host_tag object;
+    const char *title;
+    int existed;                 // 0: the change made the attribute, so Undo removes it
+    struct sim_attribute before; // what Undo puts back, when it existed
+    struct sim_attribute now;    // what Undo takes back
+};
+typedef void (*sim_undo_visitor)(const struct sim_undone *change, void *data);
+// The name of the mark the user's Undo would go back to ("" for one set
+// without a name), or null when no visible mark is set.
+SIMCORE_API const char *sim_undo_next(void);
+// The user's Undo: every change made since the last visible mark is taken
+// back, newest first, each shown to the visitor just before; that mark and
+// the program's marks after it go. 1, or 0 when there is no visible mark.
+SIMCORE_API int sim_undo(sim_undo_visitor visitor, void *data);
+// Marks set in this session so far, refused ones not counted.
+SIMCORE_API int sim_undo_marks_set(void);
+
 // ---- Memory the host hands out, host contexts, a run's balance ----
 
 // Bits: a release call names the kinds it takes back.

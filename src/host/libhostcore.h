@@ -18,7 +18,15 @@ enum {
     HOST_UNLOAD_IMMEDIATELY = 1,  // ufusr_ask_unload: unload as soon as ufusr has returned
     HOST_FAIL_MESSAGE_SIZE = 133, // smallest buffer UF_get_fail_message may fill
     HOST_ATTR_TITLE_SIZE = 51,    // 50 characters and the terminator
-    HOST_ATTR_TEXT_MAX = 132      // characters of a string attribute
+    HOST_ATTR_TEXT_MAX = 132,     // characters of a string attribute
+    HOST_UNDO_MARKS_MAX = 100     // undo marks one program may set
+};
+
+// UF_UNDO_set_mark: a mark the user's Undo goes back to, or one for the
+// program's own use.
+enum {
+    HOST_UNDO_VISIBLE = 0,
+    HOST_UNDO_INVISIBLE = 1
 };
 
 // Attribute type codes.
@@ -68,6 +76,8 @@ HOSTCORE_API int UF_NCGROUP_cycle_members(host_tag group, host_member_visitor vi
 HOSTCORE_API int UF_ATTR_cycle(host_tag object, int *index, int type_filter, char *title,
                                struct host_attr_value *value);
 HOSTCORE_API int UF_ATTR_assign(host_tag object, const char *title, struct host_attr_value value);
+// The name (may be null) is copied and shown in the host's Undo list.
+HOSTCORE_API int UF_UNDO_set_mark(int visibility, const char *name, int *mark_id);
 HOSTCORE_API void UF_free(void *pointer);
 HOSTCORE_API void UF_free_string_array(int count, char **array);
 

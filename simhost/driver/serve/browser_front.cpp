@@ -152,7 +152,7 @@ bool line_of(const json &action, std::string &line, std::string &problem)
         }
         return true;
     };
-    static const char *const bare[] = {"run", "enter", "apply", "ok", "cancel", nullptr};
+    static const char *const bare[] = {"run", "undo", "enter", "apply", "ok", "cancel", nullptr};
     for (const char *const *b = bare; *b; ++b)
         if (what == *b) {
             line = what;

@@ -503,6 +503,127 @@ TEST_F(CoreTest, AssignRefusalsSayWhy)
     EXPECT_EQ(UF_ATTR_assign(part.drill, title50.c_str(), value), 0) << "50 bytes is the limit, not over it";
 }
 
+host_attr_value string_value(const char *text)
+{
+    host_attr_value value = {};
+    value.type = HOST_ATTR_STRING;
+    value.value.text = const_cast<char *>(text);
+    return value;
+}
+
+std::string desc1_of(host_tag object)
+{
+    sim_attribute found;
+    if (sim_attribute_find(object, "DESC1", &found) < 0)
+        return "(none)";
+    return found.type == HOST_ATTR_STRING ? found.text : "(type " + std::to_string(found.type) + ")";
+}
+
+// The user's Undo goes back to the last visible mark: values put back in
+// place, attributes made after it removed, the program's own marks passed.
+TEST_F(CoreTest, UndoTakesBackEveryChangeSinceTheLastVisibleMark)
+{
+    // Marks are counted over the process, as the host counts them.
+    if (sim_undo_marks_set() > HOST_UNDO_MARKS_MAX - 5)
+        GTEST_SKIP() << "the limit test ran first in this process";
+    part_fixture part;
+    const sim_attribute kept = {"DESC1", HOST_ATTR_INTEGER, 7, 0, nullptr};
+    const sim_attribute after = {"AFTER", HOST_ATTR_INTEGER, 8, 0, nullptr};
+    ASSERT_EQ(sim_attribute_add(part.pocket, &kept), 0);
+    ASSERT_EQ(sim_attribute_add(part.pocket, &after), 0);
+    EXPECT_EQ(sim_undo_next(), nullptr);
+    EXPECT_EQ(sim_undo(nullptr, nullptr), 0) << "no mark: nothing to undo";
+
+    ASSERT_EQ(UF_ATTR_assign(part.drill, "DESC1", string_value("BEFORE ANY MARK")), 0);
+    int first = 0, own = 0;
+    ASSERT_EQ(UF_UNDO_set_mark(HOST_UNDO_VISIBLE, "first", &first), 0);
+    ASSERT_EQ(UF_ATTR_assign(part.pocket, "DESC1", string_value("ONE")), 0);
+    ASSERT_EQ(UF_ATTR_assign(part.program, "DESC1", string_value("ONE")), 0);
+    ASSERT_EQ(UF_UNDO_set_mark(HOST_UNDO_INVISIBLE, nullptr, &own), 0);
+    EXPECT_GT(own, first);
+    ASSERT_EQ(UF_ATTR_assign(part.pocket, "DESC1", string_value("TWO")), 0);
+    ASSERT_EQ(UF_ATTR_assign(part.program, "DESC1", string_value("TWO")), 0);
+    EXPECT_TRUE(noted("undo mark " + std::to_string(first) + ": 'first'")) << lines(record.notes);
+    EXPECT_TRUE(noted("undo mark " + std::to_string(own) + " (the program's own): no name")) << lines(record.notes);
+    ASSERT_NE(sim_undo_next(), nullptr);
+    EXPECT_STREQ(sim_undo_next(), "first") << "the program's own mark is not the user's";
+
+    std::vector<std::string> seen;
+    auto visit = [](const sim_undone *c, void *data) {
+        auto &seen = *static_cast<std::vector<std::string> *>(data);
+        seen.push_back(std::string(sim_object_name(c->object)) + " " + c->title + " " + c->now.text + " -> " +
+                       (c->existed ? (c->before.type == HOST_ATTR_INTEGER ? std::to_string(c->before.integer)
+                                                                          : std::string(c->before.text))
+                                   : std::string("none")));
+    };
+    ASSERT_EQ(sim_undo(visit, &seen), 1);
+    const std::vector<std::string> expected = {
+        "PROGRAM DESC1 TWO -> ONE", "ROUGH_POCKET DESC1 TWO -> ONE", "PROGRAM DESC1 ONE -> none",
+        "ROUGH_POCKET DESC1 ONE -> 7"};
+    EXPECT_EQ(seen, expected) << "newest first";
+    EXPECT_EQ(desc1_of(part.pocket), "(type 1)");
+    EXPECT_EQ(sim_attribute_find(part.pocket, "DESC1", nullptr), 0) << "put back in its place";
+    EXPECT_EQ(sim_attribute_count(part.pocket), 2);
+    EXPECT_EQ(desc1_of(part.program), "(none)");
+    EXPECT_EQ(sim_attribute_count(part.program), 0);
+    EXPECT_EQ(desc1_of(part.drill), "BEFORE ANY MARK") << "a change before the mark stays";
+    EXPECT_EQ(sim_undo_next(), nullptr) << "the mark is used up";
+    EXPECT_EQ(sim_undo(nullptr, nullptr), 0);
+
+    // With no mark left nothing is journaled: a later mark takes back only what follows it.
+    ASSERT_EQ(UF_ATTR_assign(part.pocket, "DESC1", string_value("UNMARKED")), 0);
+    ASSERT_EQ(UF_UNDO_set_mark(HOST_UNDO_VISIBLE, "", &first), 0);
+    ASSERT_EQ(UF_ATTR_assign(part.pocket, "DESC1", string_value("MARKED")), 0);
+    EXPECT_STREQ(sim_undo_next(), "");
+    ASSERT_EQ(sim_undo(nullptr, nullptr), 1);
+    EXPECT_EQ(desc1_of(part.pocket), "UNMARKED");
+
+    // A new part has no marks.
+    ASSERT_EQ(UF_UNDO_set_mark(HOST_UNDO_VISIBLE, "gone with the part", &first), 0);
+    part_fixture other;
+    EXPECT_EQ(sim_undo_next(), nullptr);
+}
+
+TEST_F(CoreTest, UndoMarkRefusalsAndTheLimitOfAHundred)
+{
+    int id = -5;
+    std::string name132(132, 'n'), name133(133, 'n');
+    struct row {
+        const char *what;
+        int visibility;
+        const char *name;
+        int *out;
+        const char *note;
+    } rows[] = {
+        {"null mark_id", HOST_UNDO_VISIBLE, "x", nullptr, "mark_id is null"},
+        {"visibility 2", 2, "x", &id, "visibility 2 is neither 0"},
+        {"visibility -1", -1, "x", &id, "visibility -1 is neither 0"},
+        {"name of 133 bytes", HOST_UNDO_VISIBLE, name133.c_str(), &id, "the name is 133 bytes"},
+    };
+    int before = sim_undo_marks_set();
+    for (const row &r : rows) {
+        EXPECT_NE(UF_UNDO_set_mark(r.visibility, r.name, r.out), 0) << r.what;
+        EXPECT_TRUE(noted(r.note)) << r.what << "\n" << lines(record.notes);
+    }
+    EXPECT_EQ(id, -5) << "a refused mark gives no id";
+    ASSERT_EQ(sim_fail_queue("UF_UNDO_set_mark", 42), 0);
+    EXPECT_EQ(UF_UNDO_set_mark(HOST_UNDO_VISIBLE, "x", &id), 42);
+    EXPECT_TRUE(noted("injected failure: UF_UNDO_set_mark returns 42")) << lines(record.notes);
+    EXPECT_EQ(sim_undo_marks_set(), before) << "refusals set no mark";
+
+    EXPECT_EQ(UF_UNDO_set_mark(HOST_UNDO_VISIBLE, name132.c_str(), &id), 0);
+    // The count runs over the whole session, whatever was undone or reloaded.
+    while (sim_undo_marks_set() < HOST_UNDO_MARKS_MAX)
+        ASSERT_EQ(UF_UNDO_set_mark(HOST_UNDO_INVISIBLE, "more", &id), 0);
+    EXPECT_EQ(id, HOST_UNDO_MARKS_MAX);
+    int code = UF_UNDO_set_mark(HOST_UNDO_VISIBLE, "one too many", &id);
+    EXPECT_NE(code, 0);
+    EXPECT_STREQ(sim_fail_text(code), "the program has set the most undo marks it may");
+    EXPECT_TRUE(noted("the program has set 100 undo marks, the most it may")) << lines(record.notes);
+    sim_part_reset(1, 0);
+    EXPECT_NE(UF_UNDO_set_mark(HOST_UNDO_VISIBLE, "after a new part", &id), 0);
+}
+
 TEST_F(CoreTest, FileExistenceCountsFolders)
 {
     auto folder = std::filesystem::temp_directory_path() / ("simhost-core-test-" + std::to_string(getpid()));

@@ -108,6 +108,7 @@ function show(data) {
   $("[data-busy]").classList.toggle("busy", !!data.busy);
   $("[data-balance]").textContent = data.balance || "";
   $("[data-run]").disabled = !!data.running || !!data.ended;
+  $("[data-undo]").disabled = !!data.ended;
   showNavigator(data.navigator || []);
   showOutput(data.output || { first: 0, lines: [] });
   showDialog(data.dialog);
@@ -443,6 +444,7 @@ document.addEventListener("keydown", (e) => {
 
 window.addEventListener("DOMContentLoaded", async () => {
   $("[data-run]").addEventListener("click", () => send([{ do: "run" }]));
+  $("[data-undo]").addEventListener("click", () => send([{ do: "undo" }]));
   $("[data-quit]").addEventListener("click", async () => {
     const data = await request("POST", "/api/quit");
     if (data) show(data);

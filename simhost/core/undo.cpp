@@ -1,0 +1,142 @@
+// Undo marks: the journal of the part's changes since each mark, and the
+// user's Undo, which takes every change after the last visible mark back.
+// A change costs one journal entry, whatever the size of the part.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host_calls.h"
+#include "text/cp1251.h"
+#include "undo.h"
+
+namespace {
+
+struct change {
+    host_tag object;
+    std::string title; // 1251
+    undo_value before;
+};
+
+struct mark {
+    int id;
+    int visibility;
+    std::string name;   // 1251; empty for none
+    size_t journal_at;  // the first change made after it
+};
+
+struct undo_state {
+    std::vector<mark> marks;
+    std::vector<change> journal;
+    int set = 0; // marks set in this session; never goes down
+};
+
+undo_state &undo()
+{
+    static undo_state state;
+    return state;
+}
+
+// The host's Undo list is a line of text; the name is held to what an
+// attribute's text may be, the harshest bound the host is known to have.
+enum { MARK_NAME_MAX = HOST_ATTR_TEXT_MAX };
+
+void fill(sim_attribute &out, const std::string &title, const undo_value &value)
+{
+    out.title = title.c_str();
+    out.type = value.type;
+    out.integer = value.integer;
+    out.real = value.real;
+    out.text = value.text.c_str();
+}
+
+} // namespace
+
+void undo_journal(host_tag object, const char *title, const undo_value &before)
+{
+    undo_state &u = undo();
+    if (u.marks.empty())
+        return;
+    u.journal.push_back(change{object, title, before});
+}
+
+void undo_forget()
+{
+    undo().marks.clear();
+    undo().journal.clear();
+}
+
+extern "C" {
+
+HOSTCORE_API int UF_UNDO_set_mark(int visibility, const char *name, int *mark_id)
+{
+    static const char op[] = "UF_UNDO_set_mark";
+    if (int code = host_enter(op))
+        return code;
+    if (!mark_id)
+        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "mark_id is null");
+    if (visibility != HOST_UNDO_VISIBLE && visibility != HOST_UNDO_INVISIBLE)
+        return host_refuse(op, HOST_ERR_BAD_ARGUMENT,
+                           "visibility " + std::to_string(visibility) + " is neither 0 (visible) nor 1 (invisible)");
+    size_t length = name ? std::strlen(name) : 0;
+    if (length > MARK_NAME_MAX)
+        return host_refuse(op, HOST_ERR_TEXT_TOO_LONG,
+                           "the name is " + std::to_string(length) + " bytes, over the host's 132");
+    undo_state &u = undo();
+    if (u.set >= HOST_UNDO_MARKS_MAX)
+        return host_refuse(op, HOST_ERR_TOO_MANY_MARKS,
+                           "the program has set " + std::to_string(u.set) + " undo marks, the most it may");
+    mark m;
+    m.id = ++u.set;
+    m.visibility = visibility;
+    m.name = name ? name : "";
+    m.journal_at = u.journal.size();
+    u.marks.push_back(m);
+    *mark_id = m.id;
+    host_note("undo mark " + std::to_string(m.id) + (visibility == HOST_UNDO_VISIBLE ? "" : " (the program's own)") +
+              ": " + (name ? "'" + simtext::cp1251_to_utf8(m.name) + "'" : std::string("no name")));
+    return 0;
+}
+
+SIMCORE_API const char *sim_undo_next(void)
+{
+    const std::vector<mark> &marks = undo().marks;
+    for (size_t i = marks.size(); i-- > 0;)
+        if (marks[i].visibility == HOST_UNDO_VISIBLE)
+            return marks[i].name.c_str();
+    return nullptr;
+}
+
+SIMCORE_API int sim_undo(sim_undo_visitor visitor, void *data)
+{
+    undo_state &u = undo();
+    size_t at = u.marks.size();
+    while (at > 0 && u.marks[at - 1].visibility != HOST_UNDO_VISIBLE)
+        --at;
+    if (at == 0)
+        return 0;
+    --at;
+    size_t first = u.marks[at].journal_at;
+    for (size_t i = u.journal.size(); i-- > first;) {
+        const change &c = u.journal[i];
+        sim_undone shown = {};
+        shown.object = c.object;
+        shown.title = c.title.c_str();
+        shown.existed = c.before.existed ? 1 : 0;
+        if (c.before.existed)
+            fill(shown.before, c.title, c.before);
+        sim_attribute_find(c.object, c.title.c_str(), &shown.now);
+        if (visitor)
+            visitor(&shown, data);
+        part_put_back(c.object, c.title, c.before);
+    }
+    u.journal.resize(first);
+    u.marks.resize(at);
+    return 1;
+}
+
+SIMCORE_API int sim_undo_marks_set(void)
+{
+    return undo().set;
+}
+
+} // extern "C"
