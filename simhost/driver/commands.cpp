@@ -47,8 +47,8 @@ const Session::Command Session::commands[] = {
     {"expect", ANYWHERE, &Session::cmd_expect, KEEP_LINE, "expect CHECK ...",
      "a check: list, selected, text, status, message, some-message, no-message, output, no-output, attribute, "
      "dialog"},
-    {"show", ANYWHERE, &Session::cmd_show, KEEP_LINE, "show | show part",
-     "draw the dialog / the part's program tree with each object's DESC1"},
+    {"show", ANYWHERE, &Session::cmd_show, KEEP_LINE, "show | show part | show list FROM [COUNT]",
+     "draw the dialog / the part's program tree with each object's DESC1 / COUNT list items (20) from item FROM"},
     {"help", ANYWHERE, &Session::cmd_help, KEEP_NOT, "help", "this list"},
     {"quit", ANYWHERE, &Session::cmd_quit, KEEP_LINE, "quit",
      "end the session here (an open dialog is closed as cancel closes it)"},
@@ -102,10 +102,27 @@ std::string Session::path_of(const simtext::Word &word)
 
 void Session::cmd_show(const Words &w)
 {
-    need_words(w, 0, 1, "show | show part");
+    static const char usage[] = "show | show part | show list FROM [COUNT]";
+    need_words(w, 0, 3, usage);
+    if (w.size() > 1 && is_keyword(w[1], "list")) {
+        if (!sim_dialog_is_open())
+            bad_input("show list: no dialog is open (run opens it)");
+        int total = sim_list_count();
+        int from = w.size() > 2 ? number_of(w[2], "FROM") : 1;
+        int count = w.size() > 3 ? number_of(w[3], "COUNT") : 20;
+        if (total == 0 && from == 1)
+            return transcript_.say(list_picture(0, count));
+        if (from < 1 || from > total)
+            bad_input("show list: there is no list item " + std::to_string(from) + ": the list holds " +
+                      plural(total, "item", "items"));
+        if (count < 1)
+            bad_input("show list: COUNT is at least 1, found " + std::to_string(count));
+        transcript_.say(list_picture(from - 1, count));
+        return;
+    }
+    if (w.size() > 2 || (w.size() == 2 && !is_keyword(w[1], "part")))
+        bad_input(std::string("usage: ") + usage);
     if (w.size() == 2) {
-        if (!is_keyword(w[1], "part"))
-            bad_input("usage: show | show part");
         transcript_.say(part_picture());
     } else if (sim_dialog_is_open()) {
         size_t screen = front_->width();
@@ -126,25 +143,36 @@ void Session::cmd_help(const Words &w)
         {DIALOG_OPEN, "The user's actions (while the dialog is open):"},
         {ANYWHERE, "Any time:"},
     };
-    size_t width = 0;
-    for (const Command *c = commands; c->name; ++c)
-        if (std::strlen(c->usage) > width)
-            width = std::strlen(c->usage);
     // The transcript indents each line; what is left of the screen for help.
     size_t screen = front_->width();
     size_t room = screen > Transcript::say_indent + 20 ? screen - Transcript::say_indent : screen ? 20 : 0;
+    // A usage wider than the column stands on a line of its own.
+    const size_t column = 22, indent = 2 + column + 2;
+    bool narrow = room && room < indent + 30;
+    auto under = [&](const std::string &text, size_t at) {
+        std::string lines = wrapped(text, room ? room - at : 0, 0), out;
+        for (size_t from = 0; from <= lines.size();) {
+            size_t end = lines.find('\n', from);
+            if (end == std::string::npos)
+                end = lines.size();
+            out += (from ? "\n" + std::string(at, ' ') : std::string()) + lines.substr(from, end - from);
+            from = end + 1;
+        }
+        return out;
+    };
     std::string out;
     for (const auto &group : groups) {
         out += std::string(out.empty() ? "" : "\n") + wrapped(group.heading, room, 0);
         for (const Command *c = commands; c->name; ++c) {
             if (c->where != group.where)
                 continue;
-            std::string row = "  " + std::string(c->usage) + std::string(width - std::strlen(c->usage) + 2, ' ');
-            // Too narrow for two columns: the text under its command.
-            if (room && room < row.size() + 30)
-                out += "\n  " + std::string(c->usage) + "\n" + wrapped("      " + std::string(c->about), room, 6);
+            size_t length = std::strlen(c->usage);
+            if (narrow)
+                out += "\n  " + std::string(c->usage) + "\n      " + under(c->about, 6);
+            else if (length > column)
+                out += "\n  " + std::string(c->usage) + "\n" + std::string(indent, ' ') + under(c->about, indent);
             else
-                out += "\n" + wrapped(row + c->about, room, row.size());
+                out += "\n  " + std::string(c->usage) + std::string(column - length + 2, ' ') + under(c->about, indent);
         }
     }
     std::string footer = front_->help_footer();

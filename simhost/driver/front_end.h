@@ -72,7 +72,7 @@ public:
     // of the button chosen; -1 when the person has gone (the input ended).
     virtual int choose_button(const ButtonQuestion &question);
     // False when the box is closed without a choice; else the path, taken
-    // from folder() when relative.
+    // from folder() when relative (empty: the proposed name).
     virtual bool choose_path(const FileQuestion &question, std::string &path);
     // Returns once the person has seen the box.
     virtual void acknowledge(const Notice &notice);

@@ -269,9 +269,7 @@ bool Terminal::choose_path(const std::string &proposed, std::string &path)
     if (!read(prompt, COMPLETE_PATHS, false, typed))
         return false;
     path = trimmed(typed);
-    if (path.empty())
-        path = proposed;
-    return !path.empty() && path != "cancel";
+    return !(path.empty() && proposed.empty()) && path != "cancel";
 }
 
 int Terminal::columns() const

@@ -39,7 +39,7 @@ public:
     int choose(const std::vector<std::string> &labels);
     // A file box: false when the person closes it ("cancel", or an empty
     // line when no name is proposed) or the input ends; else the path as
-    // typed, or the proposed name for an empty line.
+    // typed (empty for the proposed name).
     bool choose_path(const std::string &proposed, std::string &path);
     // Waits for Enter, when there is a person to press it.
     void acknowledge(const std::string &prompt);

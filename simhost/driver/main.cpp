@@ -352,7 +352,7 @@ int main(int argc, char **argv)
         session.transcript().heading("simhost " SIMHOST_VERSION ": a browser session. Quit on the page, or "
                                      "Ctrl-C here, ends it.");
     else if (live)
-        session.transcript().heading("simhost " SIMHOST_VERSION ": an interactive session. help lists the commands, "
+        session.transcript().heading("simhost " SIMHOST_VERSION ": an interactive session. help lists the commands,\n"
                                      "run starts the plug-in, quit ends.");
     else
         session.transcript().heading("simhost " SIMHOST_VERSION ": session " + label);

@@ -13,6 +13,9 @@ namespace {
 // it, as visible() writes control characters as escapes.
 const char rule[] = "\f";
 
+// A list longer than this shows LIST_WINDOW of its rows in the frame.
+enum { LIST_SHOWN_WHOLE = 30, LIST_WINDOW = 20 };
+
 std::string u(const char *cp1251)
 {
     return simtext::cp1251_to_utf8(cp1251 ? cp1251 : "");
@@ -116,7 +119,36 @@ std::string navigator_selection()
     return names.empty() ? "nothing" : names;
 }
 
+// The list's rows from index first on, numbered to the width of the
+// list's last number, the selected one marked.
+void list_lines(int first, int count, std::vector<std::string> &lines)
+{
+    int selected = sim_list_selected();
+    int digits = std::snprintf(nullptr, 0, "%d", sim_list_count());
+    for (int i = first; i < first + count && i < sim_list_count(); ++i) {
+        char number[32];
+        std::snprintf(number, sizeof number, "  %s %*d  ", i == selected ? ">" : " ", digits, i + 1);
+        lines.push_back(number + visible(u(sim_list_item(i))));
+    }
+}
+
 } // namespace
+
+std::string list_picture(int from, int count)
+{
+    std::string label = u(sim_list_label());
+    int total = sim_list_count();
+    std::string out = "list " + quote(label) + ": ";
+    if (total == 0)
+        return out + "empty";
+    int last = count > total - from ? total : from + count;
+    out += "items " + std::to_string(from + 1) + "–" + std::to_string(last) + " of " + std::to_string(total);
+    std::vector<std::string> lines;
+    list_lines(from, last - from, lines);
+    for (const std::string &line : lines)
+        out += "\n" + line;
+    return out;
+}
 
 std::string dialog_picture(size_t width)
 {
@@ -128,13 +160,25 @@ std::string dialog_picture(size_t width)
     std::string list_label = u(sim_list_label());
     if (!list_label.empty() || count > 0) {
         lines.push_back(list_label.empty() ? "(list)" : list_label);
-        int selected = sim_list_selected();
-        int digits = std::snprintf(nullptr, 0, "%d", count);
-        for (int i = 0; i < count; ++i) {
-            char number[32];
-            std::snprintf(number, sizeof number, "  %s %*d  ", i == selected ? ">" : " ", digits, i + 1);
-            lines.push_back(number + visible(u(sim_list_item(i))));
+        // A long list shows the rows around its selected item; show list
+        // reaches the others.
+        int first = 0, shown = count;
+        if (count > LIST_SHOWN_WHOLE) {
+            int selected = sim_list_selected();
+            shown = LIST_WINDOW;
+            first = selected < 0 ? 0 : selected - LIST_WINDOW / 2;
+            if (first > count - LIST_WINDOW)
+                first = count - LIST_WINDOW;
+            if (first < 0)
+                first = 0;
         }
+        if (first > 0)
+            lines.push_back("  ⋮ items 1–" + std::to_string(first) + " above");
+        list_lines(first, shown, lines);
+        if (first + shown < count)
+            lines.push_back("  ⋮ items " + std::to_string(first + shown + 1) + "–" + std::to_string(count) + " below");
+        if (shown < count)
+            lines.push_back("  (show list FROM [COUNT] lists any of them)");
         if (count == 0)
             lines.push_back("  (empty)");
         lines.push_back(rule);
@@ -170,8 +214,8 @@ std::string dialog_picture(size_t width)
     lines.push_back("status line: " + visible(u(sim_status())));
 
     const char *title = sim_dialog_title();
-    return framed(title && *title ? u(title) : "(dialog)", lines, width) +
-           "\nnavigator selection: " + navigator_selection();
+    return framed(title && *title ? u(title) : "(dialog)", lines, width) + "\n" +
+           wrapped("navigator selection: " + navigator_selection(), width, 2);
 }
 
 namespace {

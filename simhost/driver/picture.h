@@ -10,8 +10,13 @@
 // The open dialog in a frame: the list with its selected item marked, the
 // text field, the buttons and the file menu with the commands that reach
 // them, the status line; then the navigator's selection. Empty when no
-// dialog is open. With a width (terminal columns), no line is wider.
+// dialog is open. With a width (terminal columns), no line is wider. A long
+// list shows only the rows around its selected item.
 std::string dialog_picture(size_t width = 0);
+
+// The open dialog's list items from index from on, at most count of them,
+// under a line saying which of how many they are.
+std::string list_picture(int from, int count);
 
 // The program tree with each object's DESC1, objects selected in the
 // navigator marked with '*'.

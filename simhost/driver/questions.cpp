@@ -156,7 +156,7 @@ int Session::on_filebox(const struct sim_filebox *box, char *path, size_t path_s
         bad_input("a file box asks for a file and no answer is queued: put \"filebox PATH\" or \"filebox cancel\" "
                   "before this line");
     FileChoice c;
-    std::string from = " (typed here)";
+    std::string from;
     if (!file_choices_.empty()) {
         c = file_choices_.front();
         file_choices_.pop_front();
@@ -168,11 +168,12 @@ int Session::on_filebox(const struct sim_filebox *box, char *path, size_t path_s
                 bad_input_at(c.line, wrong);
             transcript_.say(wrong + ": the file is asked for here");
             c = FileChoice();
-            from = " (typed here)";
             ask_path(box, c, path_size);
+            from = c.how;
         }
     } else {
         ask_path(box, c, path_size);
+        from = c.how;
     }
     if (c.cancel || !path) {
         transcript_.say("closed without a choice" + from);
@@ -198,8 +199,13 @@ bool Session::ask_path(const struct sim_filebox *box, FileChoice &choice, size_t
         std::string typed;
         if (!front_->choose_path(question, typed)) {
             choice.cancel = true;
+            choice.how = " (answered here)";
             return false;
         }
+        // An empty answer takes the proposed name, as a host's file box does.
+        choice.how = typed.empty() ? " (an empty answer: the proposed name)" : " (typed here)";
+        if (typed.empty())
+            typed = question.proposed;
         choice.shown = path_absolute(typed, front_->folder());
         if (!utf8_to_native(choice.shown, choice.path))
             transcript_.say("the path " + choice.shown + " has no form in the code page of file names (" +

@@ -103,6 +103,7 @@ private:
         bool cancel = false;
         std::string path; // native encoding, absolute
         std::string shown; // UTF-8
+        std::string how;   // for the transcript: where the answer came from
         ScriptLine line;
     };
     struct Message {

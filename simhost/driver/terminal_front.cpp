@@ -96,7 +96,7 @@ void TerminalFrontEnd::show_dialog(Transcript &transcript, DialogMoment moment, 
 static void show_items(Transcript &transcript, const DialogView &now, size_t rows, size_t screen)
 {
     if (now.items.size() + 6 > rows) {
-        transcript.say("  (" + plural(int(now.items.size()), "item", "items") + ": show draws them)");
+        transcript.say("  (" + plural(int(now.items.size()), "item", "items") + ": show list FROM [COUNT] lists them)");
         return;
     }
     for (size_t i = 0; i < now.items.size(); ++i)
@@ -156,8 +156,9 @@ void TerminalFrontEnd::show_compact_changes(Transcript &transcript, const Dialog
 std::string TerminalFrontEnd::help_footer() const
 {
     return "Texts with blanks go in double quotes. Relative paths are taken from the current folder.\n"
-           "The plug-in's questions are asked as they come. Tab completes commands, object names and paths;\n"
-           "Up and Down recall lines. quit, Ctrl-D or Ctrl-C ends the session.";
+           "The plug-in's questions are asked as they come.\n"
+           "Up and Down recall lines; Tab completes commands, object names and paths.\n"
+           "quit, Ctrl-D or Ctrl-C ends the session.";
 }
 
 size_t TerminalFrontEnd::width() const

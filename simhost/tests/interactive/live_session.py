@@ -218,6 +218,7 @@ def main():
     check_ctrl_c(simhost, os.path.join(work, "ctrl-c"))
     check_short_narrow_terminal(simhost, os.path.join(work, "short"))
     check_select_and_proposed_name(simhost, os.path.join(work, "names"))
+    check_eighty_columns_long_list(simhost, os.path.join(work, "eighty"))
 
 
 def run_steps(screen, steps, name=None):
@@ -316,11 +317,50 @@ def check_select_and_proposed_name(simhost, folder):
                        ("select ROUGH_POCKET DRI\t", ["DRILL_HOLES", "navigator selection: ROUGH_POCKET, DRILL_HOLES"]),
                        ("run", ["dialog> "]),
                        ("file 1", ["an empty line takes 1.txt, cancel closes the box): "]),
-                       ("", ["chosen: 1.txt (typed here)", "dialog> "]),
+                       ("", ["chosen: 1.txt (an empty answer: the proposed name)", "dialog> "]),
                        ("cancel", ["dialog closed"]), ("quit", ["1 passed, 0 failed"])], "names")
     wait_end(screen, "names")
     if not os.path.exists(os.path.join(folder, "1.txt")):
         fail("names", "the list saved as 1.txt", "no 1.txt in " + folder)
+
+
+def check_eighty_columns_long_list(simhost, folder):
+    """At 80 columns help keeps its two columns apart and within the width; a
+    list of 2,022 items shows 20 rows around the selected one in the frame,
+    and show list FROM [COUNT] any others."""
+    os.makedirs(folder)
+    with open(os.path.join(folder, "long.txt"), "w", encoding="cp1251", newline="\r\n") as f:
+        for n in range(1, 2001):
+            f.write("ПУНКТ %d\n" % n)
+    screen = Screen([simhost, "-i"], folder, rows=60, columns=80)
+    run_steps(screen, [(None, ["simhost> "]), ("help", ["Setting the scene", "Ctrl-C", "simhost> "])], "80 columns")
+    help_text = screen.shown[screen.shown.find("Setting the scene"):screen.seen]
+    too_wide = [line for line in help_text.split("\n") if len(line) > 80]
+    if too_wide:
+        fail("80 columns, help", "lines of at most 80 columns", "\n".join(too_wide))
+    for usage, about in (("pick N", "select list item N"), ("enter", "run the text field's"), ("undo", "the host's Undo")):
+        rows = [line for line in help_text.split("\n") if line.strip().startswith(usage + " ")]
+        if not rows or not re.search(re.escape(usage) + " {2,}" + re.escape(about), rows[0]) or \
+                rows[0].index(about) != 33:
+            fail("80 columns, help", "%r then, at column 34, %r" % (usage, about), "\n".join(rows) or help_text)
+    start = screen.seen
+    run_steps(screen, [("run", ["dialog> "]), ("file 0", ["file ("]), ("long.txt", ["answer 1 Rewrite"]),
+                       ("Append", ["dialog> "]), ("pick 1500", ["navigator selection:", "dialog> "])], "80 columns")
+    frames = screen.shown[start:screen.seen]
+    last = frames[frames.rfind("┌─"):]
+    rows = [line for line in frame_lines(last) if "ПУНКТ" in line]
+    if len(rows) != 20 or "> 1500  ПУНКТ 1478" not in last or "⋮ items 1–1489 above" not in last or \
+            "⋮ items 1510–2022 below" not in last:
+        fail("80 columns, long list", "20 rows around item 1500 and what is above and below", last)
+    too_wide = [line for line in frame_lines(frames) if len(line) > 80]
+    if too_wide:
+        fail("80 columns, frame", "lines of at most 80 columns", "\n".join(too_wide[:5]))
+    run_steps(screen, [("show list 2020", ['list "Шаблоны": items 2020–2022 of 2022', "  2022  ПУНКТ 2000",
+                                           "dialog> "]),
+                       ("show list 2023", ["there is no list item 2023: the list holds 2022 items", "dialog> "]),
+                       ("show list 3 2", ["items 3–4 of 2022", "dialog> "]),
+                       ("cancel", ["dialog closed"]), ("quit", ["1 passed, 0 failed"])], "80 columns")
+    wait_end(screen, "80 columns")
 
 
 if __name__ == "__main__":
