@@ -56,9 +56,38 @@ int kind_type(const std::string &key)
     return 0;
 }
 
+// 0x98, the one byte code page 1251 leaves undefined, is kept as U+0098
+// (as Windows maps it), written "\u0098", so a part saved with any byte
+// the plug-in wrote reads back the same.
+const char undefined_1251 = '\x98';
+const char undefined_as_utf8[] = "\xC2\x98";
+
 std::string from_cp1251(const std::string &cp1251)
 {
-    return simtext::cp1251_to_utf8(cp1251);
+    std::string out;
+    size_t at = 0;
+    for (size_t next; (next = cp1251.find(undefined_1251, at)) != std::string::npos; at = next + 1)
+        out += simtext::cp1251_to_utf8(std::string_view(cp1251).substr(at, next - at)) + undefined_as_utf8;
+    return out + simtext::cp1251_to_utf8(std::string_view(cp1251).substr(at));
+}
+
+bool to_cp1251(const std::string &utf8, std::string &out, simtext::Refusal &why)
+{
+    out.clear();
+    size_t at = 0;
+    for (;;) {
+        size_t next = utf8.find(undefined_as_utf8, at);
+        std::string piece;
+        if (!simtext::utf8_to_cp1251(std::string_view(utf8).substr(at, next - at), piece, &why)) {
+            why.offset += at;
+            return false;
+        }
+        out += piece;
+        if (next == std::string::npos)
+            return true;
+        out += undefined_1251;
+        at = next + 2;
+    }
 }
 
 // Counts how far the parser has read, so that every value can be given its
@@ -557,7 +586,7 @@ bool PartReader::text_in_1251(const std::string &utf8, size_t offset, const std:
                               std::string &out, Frame &owner)
 {
     simtext::Refusal why;
-    if (!simtext::utf8_to_cp1251(utf8, out, &why))
+    if (!to_cp1251(utf8, out, why))
         return fail_named(owner, offset, what + ": " + why.what) && false;
     // The host's texts end at a NUL: the rest would be lost unseen.
     if (out.find('\0') != std::string::npos)
@@ -673,7 +702,11 @@ bool PartReader::finish()
 
 std::string quoted(const std::string &cp1251)
 {
-    return json(from_cp1251(cp1251)).dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string out = json(from_cp1251(cp1251)).dump(-1, ' ', false, json::error_handler_t::replace);
+    // Shown, not a raw control character; valid UTF-8 holds C2 98 only as U+0098.
+    for (size_t at = 0; (at = out.find(undefined_as_utf8, at)) != std::string::npos; at += 6)
+        out.replace(at, 2, "\\u0098");
+    return out;
 }
 
 std::string quoted_utf8(const std::string &utf8)

@@ -88,6 +88,34 @@ TEST(PartFile, NumbersAndTextsRoundTripExactly)
     EXPECT_EQ(again.root.attributes[4].text, part.root.attributes[4].text);
 }
 
+// Every byte the plug-in can write (all but NUL, 0x98 among them) in a title
+// and a text is saved so that it reads back the same.
+TEST(PartFile, EveryByteOfATitleAndATextReadsBackTheSame)
+{
+    Part part;
+    part.has_setup = true;
+    part.root.name = "ROOT";
+    part.root.is_group = true;
+    for (int first = 1; first < 256; first += 40) {
+        PartAttribute a;
+        a.type = HOST_ATTR_STRING;
+        for (int b = first; b < first + 40 && b < 256; ++b)
+            a.text += char(b);
+        a.title = "T" + a.text;
+        part.root.attributes.push_back(a);
+    }
+    std::string written = part_format(part);
+    EXPECT_NE(written.find("\\u0098"), std::string::npos) << written;
+    Part again;
+    PartFileError error;
+    ASSERT_TRUE(part_parse(written, again, error)) << error.line << ": " << error.what << "\n" << written;
+    ASSERT_EQ(again.root.attributes.size(), part.root.attributes.size());
+    for (size_t i = 0; i < part.root.attributes.size(); ++i) {
+        EXPECT_EQ(again.root.attributes[i].title, part.root.attributes[i].title) << "row " << i;
+        EXPECT_EQ(again.root.attributes[i].text, part.root.attributes[i].text) << "row " << i;
+    }
+}
+
 TEST(PartFile, NoProgramRootIsAPartWithoutSetup)
 {
     Part part;
