@@ -30,17 +30,17 @@ extern "C" int UF_STYLER_create_dialog(const char *, const struct host_callback_
 {
     return 1;
 }
-int capture_templates(int) { return 0; }
-int restore_templates(int) { return 0; }
-int clear_template_list(int) { return 0; }
-int compose_description(int) { return 0; }
-int add_template(int) { return 0; }
-int clear_description(int) { return 0; }
-int load_template_file(int) { return 0; }
-int save_template_file(int) { return 0; }
-int apply_description(int) { return 0; }
-int merge_from_part(int) { return 0; }
-int show_about(void) { return 0; }
+void capture_templates(int) {}
+void restore_templates(int) {}
+void clear_template_list(int) {}
+void compose_description(int) {}
+void add_template(int) {}
+void clear_description(int) {}
+void load_template_file(int) {}
+void save_template_file(int) {}
+void apply_description(int) {}
+void merge_from_part(int) {}
+void show_about(int) {}
 
 namespace {
 

@@ -23,7 +23,7 @@ static void report_problems(size_t length, int refused, int selected)
     }
 }
 
-int apply_description(int dialog_id)
+void apply_description(int dialog_id)
 {
     int count = 0;
     host_tag *nodes = NULL;
@@ -31,13 +31,13 @@ int apply_description(int dialog_id)
         if (nodes != NULL)
             UF_free(nodes);
         show_message("The selected operations/programs could not be read:\nnothing was written.");
-        return 0;
+        return;
     }
     if (count <= 0 || nodes == NULL) {
         if (nodes != NULL)
             UF_free(nodes);
         show_message("There are no operations/programs selected");
-        return 0;
+        return;
     }
 
     UF_UI_toggle_stoplight(1);
@@ -48,7 +48,7 @@ int apply_description(int dialog_id)
         UF_free(nodes);
         UF_UI_toggle_stoplight(0);
         show_message("The description could not be read:\nnothing was written.");
-        return 0;
+        return;
     }
     char title[HOST_ATTR_TITLE_SIZE];
     snprintf(title, sizeof title, "%s", description_attribute);
@@ -69,5 +69,4 @@ int apply_description(int dialog_id)
     snprintf(status, sizeof status, "ADD PARAM (%d)(%.10s)=%.100s", written, title, value);
     UF_UI_set_status(status);
     report_problems(length, count - written, count);
-    return 0;
 }

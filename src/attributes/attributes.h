@@ -7,10 +7,8 @@
 
 extern const char description_attribute[];
 
-int apply_description(int dialog_id);
+void apply_description(int dialog_id);
 
-int merge_from_part(int dialog_id);
-host_logical visit_group_member(host_tag member, void *data);
-int insert_part_description(const char *text);
+void merge_from_part(int dialog_id);
 
 #endif

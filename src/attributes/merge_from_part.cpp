@@ -5,18 +5,23 @@
 #include "attributes.h"
 #include "../dialog/dialog.h"
 
-// The dialog the visitor inserts into; the host's cycling carries no dialog.
-static int harvest_dialog_id;
-// DESC1 values the cycling found, and those left out for a line break.
-static int harvest_found;
-static int harvest_refused;
+// What the visitor works on, handed to it through the cycling's data: the
+// dialog it inserts into, the DESC1 values it found, and those it left out
+// for a line break.
+struct harvest {
+    int dialog_id;
+    int found;
+    int refused;
+};
 
-int merge_from_part(int dialog_id)
+static host_logical visit_group_member(host_tag member, void *data);
+
+void merge_from_part(int dialog_id)
 {
     static const char *const lines[] = {"", "", "", NULL};
     int answer = ask_merge_choice("Merge List with PRT..?", lines, 3);
     if (answer == MERGE_CANCEL)
-        return 0;
+        return;
     if (answer == MERGE_REWRITE)
         list_clear(dialog_id);
 
@@ -25,20 +30,17 @@ int merge_from_part(int dialog_id)
     UF_SETUP_ask_setup(&setup);
     if (setup != 0) // a part without CAM setup has nothing to merge
         UF_SETUP_ask_program_root(setup, &root);
-    harvest_dialog_id = dialog_id;
-    harvest_found = 0;
-    harvest_refused = 0;
+    struct harvest harvest = {dialog_id, 0, 0};
     if (root != 0)
-        UF_NCGROUP_cycle_members(root, visit_group_member, NULL);
-    if (harvest_refused > 0) {
+        UF_NCGROUP_cycle_members(root, visit_group_member, &harvest);
+    if (harvest.refused > 0) {
         char message[200];
         snprintf(message, sizeof message,
                  "%d of %d descriptions found on the part hold a line break, but a template is one line:\n"
                  "they were not added to the list.",
-                 harvest_refused, harvest_found);
+                 harvest.refused, harvest.found);
         show_message(message);
     }
-    return 0;
 }
 
 // Only string and reference values are texts; a date-time is two ints.
@@ -73,9 +75,17 @@ static void list_attribute(const char *title, const struct host_attr_value *valu
     }
 }
 
-host_logical visit_group_member(host_tag member, void *data)
+static void insert_part_description(int dialog_id, const char *text)
 {
-    (void)data;
+    struct host_item_value record;
+    list_insert(dialog_id, &record, 0, text);
+    list_select(dialog_id, &record, 0, text);
+    release_item_record(&record);
+}
+
+static host_logical visit_group_member(host_tag member, void *data)
+{
+    struct harvest *harvest = (struct harvest *)data;
     int index = 0;
     for (;;) {
         char title[HOST_ATTR_TITLE_SIZE] = "";
@@ -87,25 +97,16 @@ host_logical visit_group_member(host_tag member, void *data)
         list_attribute(title, &value);
         char *text = (char *)attribute_text(&value);
         if (value.type == HOST_ATTR_STRING && text != NULL && strcmp(title, description_attribute) == 0) {
-            ++harvest_found;
+            ++harvest->found;
             // A template file holds one item a line: a line break would split it.
             if (strchr(text, '\n') != NULL)
-                ++harvest_refused;
+                ++harvest->refused;
             else
-                insert_part_description(text);
+                insert_part_description(harvest->dialog_id, text);
         }
         // The host handed the text out for this one reading; the list keeps its own copy.
         if (text != NULL)
             UF_free(text);
     }
     return 1;
-}
-
-int insert_part_description(const char *text)
-{
-    struct host_item_value record;
-    list_insert(harvest_dialog_id, &record, 0, text);
-    list_select(harvest_dialog_id, &record, 0, text);
-    release_item_record(&record);
-    return 0;
 }

@@ -1,6 +1,7 @@
 #include "shell.h"
 
-int show_about(void)
+// The box is the host's own, apart from the dialog.
+void show_about(int)
 {
     static const char *const lines[] = {
         "Данная программа предназначена для быстрого",
@@ -14,5 +15,4 @@ int show_about(void)
     int response = 0;
     UF_UI_message_dialog("About program...", HOST_MESSAGE_QUESTION, lines,
                          (int)(sizeof lines / sizeof lines[0]) - 1, 1, &buttons, &response);
-    return 0;
 }

@@ -5,11 +5,13 @@
 #include "../templates/templates.h"
 #include "../attributes/attributes.h"
 
+// A NULL handler enters and leaves the context only.
 static int run_in_host_context(dialog_handler handler, int dialog_id, int result)
 {
     if (UF_initialize() != 0)
         return HOST_CB_CONTINUE_DIALOG;
-    handler(dialog_id);
+    if (handler != NULL)
+        handler(dialog_id);
     UF_terminate();
     return result;
 }
@@ -29,31 +31,20 @@ static int on_apply(int dialog_id, void *, struct host_item_value *)
     return run_in_host_context(apply_description, dialog_id, HOST_CB_CONTINUE_DIALOG);
 }
 
-static int on_about(int, void *, struct host_item_value *)
+static int on_about(int dialog_id, void *, struct host_item_value *)
 {
-    if (UF_initialize() != 0)
-        return HOST_CB_CONTINUE_DIALOG;
-    show_about();
-    UF_terminate();
-    return HOST_CB_CONTINUE_DIALOG;
+    return run_in_host_context(show_about, dialog_id, HOST_CB_CONTINUE_DIALOG);
 }
 
 static int on_file_option(int dialog_id, void *, struct host_item_value *event)
 {
-    if (UF_initialize() != 0)
-        return HOST_CB_CONTINUE_DIALOG;
-    dispatch_file_option(dialog_id, event);
-    UF_terminate();
-    return HOST_CB_CONTINUE_DIALOG;
+    return run_in_host_context(file_option_handler(event), dialog_id, HOST_CB_CONTINUE_DIALOG);
 }
 
 // Activating a list item or the text field needs nothing but the context.
-static int ignore_activate(int, void *, struct host_item_value *)
+static int ignore_activate(int dialog_id, void *, struct host_item_value *)
 {
-    if (UF_initialize() != 0)
-        return HOST_CB_CONTINUE_DIALOG;
-    UF_terminate();
-    return HOST_CB_CONTINUE_DIALOG;
+    return run_in_host_context(NULL, dialog_id, HOST_CB_CONTINUE_DIALOG);
 }
 
 static int on_compose(int dialog_id, void *, struct host_item_value *)

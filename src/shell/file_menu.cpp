@@ -17,15 +17,13 @@ static const struct file_option file_options[] = {
     {0, NULL},
 };
 
-int dispatch_file_option(int dialog_id, struct host_item_value *event)
+dialog_handler file_option_handler(const struct host_item_value *event)
 {
     if (event == NULL)
-        return 0;
+        return NULL;
     for (const struct file_option *option = file_options; option->action != NULL; ++option) {
-        if (option->index == event->value.integer) {
-            option->action(dialog_id);
-            break;
-        }
+        if (option->index == event->value.integer)
+            return option->action;
     }
-    return 0;
+    return NULL;
 }

@@ -6,11 +6,14 @@
 
 #include "../dialog/dialog.h"
 
-typedef int (*dialog_handler)(int dialog_id);
+// What a dialog item's callback does once the host context is entered. A
+// handler tells the user of any trouble itself: the host has no use for a code.
+typedef void (*dialog_handler)(int dialog_id);
 
-int launch_dialog(void);
+void launch_dialog(void);
 int create_dialog(const char *file_name);
-int show_about(void);
-int dispatch_file_option(int dialog_id, struct host_item_value *event);
+void show_about(int dialog_id);
+// The handler of the BLO_FILE entry an event chose; NULL for none.
+dialog_handler file_option_handler(const struct host_item_value *event);
 
 #endif

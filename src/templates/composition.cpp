@@ -4,7 +4,7 @@
 #include "templates.h"
 #include "../dialog/dialog.h"
 
-int compose_description(int dialog_id)
+void compose_description(int dialog_id)
 {
     // Only the first TEMPLATE_TEXT_MAX characters of either take part.
     char phrase[TEMPLATE_TEXT_MAX + 1];
@@ -18,28 +18,25 @@ int compose_description(int dialog_id)
         composed[COMPOSED_TEXT_MAX] = '\0';
 
     set_item_text(dialog_id, WIDE_S_DESC, composed);
-    return 0;
 }
 
-int add_template(int dialog_id)
+void add_template(int dialog_id)
 {
     char text[TEMPLATE_TEXT_MAX + 1];
     ask_item_text(dialog_id, WIDE_S_DESC, text, sizeof text);
     // A template file holds one item a line: a line break would split it.
     if (strchr(text, '\n') != NULL) {
         show_message("The text holds a line break, but a template is one line:\nit was not added to the list.");
-        return 0;
+        return;
     }
 
     struct host_item_value record;
     list_insert(dialog_id, &record, 0, text);
     list_select(dialog_id, &record, 0, text);
     release_item_record(&record);
-    return 0;
 }
 
-int clear_description(int dialog_id)
+void clear_description(int dialog_id)
 {
     set_item_text(dialog_id, WIDE_S_DESC, "");
-    return 0;
 }

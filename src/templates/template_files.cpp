@@ -20,8 +20,6 @@ static const char load_cut[] = "The file has more than %d items:\nonly its first
 static const char load_refused[] = "The list took only the first %d items of the file:\nthe rest was not loaded.";
 static const char load_list_unreadable[] = "The list could not be read:\nnothing was loaded.";
 
-enum { FILEBOX_NOT_CONFIRMED = -1, NO_SUCH_FILE = -2, CANNOT_OPEN = -3, LIST_UNREADABLE = -4 };
-
 #if defined(_WIN32)
 // Windows opens a device for these names in any folder and with any
 // extension: "aux.txt" is the serial port, and a save to it stores nothing.
@@ -224,32 +222,32 @@ static int read_items(struct file_block *block, int dialog_id, struct host_item_
     return 0;
 }
 
-int load_template_file(int dialog_id)
+void load_template_file(int dialog_id)
 {
     char path[HOST_PATH_SIZE];
     if (!choose_file("Specify LOAD file name", "LOAD Specification", "", path))
-        return FILEBOX_NOT_CONFIRMED;
+        return;
 
     int status = 1;
     if (UF_CFI_ask_file_exist(path, &status) != 0) {
         show_message(check_failed);
-        return NO_SUCH_FILE;
+        return;
     }
     if (status != 0) {
         show_message("File not exists !!!\n break ..");
-        return NO_SUCH_FILE;
+        return;
     }
 
     static const char *const lines[] = {"", "", "", NULL};
     int answer = ask_merge_choice(merge_title, lines, 1);
     if (answer == MERGE_CANCEL)
-        return 0;
+        return;
     // Where the items go, asked before anything is read or changed: items put
     // at the top of a list that could not be counted would break its order.
     int position = ask_list_count(dialog_id);
     if (position < 0) {
         show_message(load_list_unreadable);
-        return LIST_UNREADABLE;
+        return;
     }
 
     // Binary, so that both builds read the same items from the same bytes: a
@@ -257,7 +255,7 @@ int load_template_file(int dialog_id)
     FILE *file = path_kind_of(path) == PATH_FILE ? fopen(path, "rb") : NULL;
     if (file == NULL) {
         show_message(open_failed);
-        return CANNOT_OPEN;
+        return;
     }
     // The list is only given up once the file has proved readable.
     struct file_block block;
@@ -265,7 +263,7 @@ int load_template_file(int dialog_id)
     if (read_block(&block) == 0 && ferror(file)) {
         fclose(file);
         show_message(open_failed);
-        return CANNOT_OPEN;
+        return;
     }
     if (answer == MERGE_REWRITE) {
         clear_template_list(dialog_id);
@@ -281,7 +279,7 @@ int load_template_file(int dialog_id)
     release_item_record(&record);
     if (failed) {
         show_message(open_failed);
-        return CANNOT_OPEN;
+        return;
     }
     char message[120];
     if (stop == LOAD_CUT) {
@@ -291,7 +289,6 @@ int load_template_file(int dialog_id)
         snprintf(message, sizeof message, load_refused, count);
         show_message(message);
     }
-    return 0;
 }
 
 // A free name beside the file, for writing it anew: "~" before the file's
@@ -379,17 +376,17 @@ static int write_item(FILE *file, const char *text)
 // lost share leaves the old file as it was. Append adds to the file itself.
 // On POSIX the target of a symbolic link is the file the link points to;
 // Windows saves onto the path as it is.
-int save_template_file(int dialog_id)
+void save_template_file(int dialog_id)
 {
     char path[HOST_PATH_SIZE];
     if (!choose_file("Specify Output file name", " Output Specification", "1.txt", path))
-        return FILEBOX_NOT_CONFIRMED;
+        return;
 
     int append = 0;
     int status = 1;
     if (UF_CFI_ask_file_exist(path, &status) != 0) {
         show_message(check_failed);
-        return 0;
+        return;
     }
     // Asked also when only the file system sees the file: never overwrite unasked.
     enum path_kind kind = path_kind_of(path);
@@ -397,13 +394,13 @@ int save_template_file(int dialog_id)
         static const char *const lines[] = {"FILE - exists ?", "", "", NULL};
         int answer = ask_merge_choice(merge_title, lines, 1);
         if (answer == MERGE_CANCEL)
-            return 0;
+            return;
         append = answer == MERGE_APPEND;
     }
 
     if (kind == PATH_OTHER) {
         show_message(write_open_failed);
-        return CANNOT_OPEN;
+        return;
     }
     // The list first: a list that cannot be read must not cost the file.
     struct host_item_value record;
@@ -411,7 +408,7 @@ int save_template_file(int dialog_id)
     if (UF_STYLER_ask_value(dialog_id, &record) != 0 || (record.count > 0 && record.value.strings == NULL)) {
         release_item_record(&record);
         show_message(list_unreadable);
-        return LIST_UNREADABLE;
+        return;
     }
 
     char target[HOST_PATH_SIZE];
@@ -440,7 +437,7 @@ int save_template_file(int dialog_id)
             UF_free_string_array(record.count, record.value.strings);
         release_item_record(&record);
         show_message(write_open_failed);
-        return CANNOT_OPEN;
+        return;
     }
 
     int failed = 0;
@@ -463,9 +460,6 @@ int save_template_file(int dialog_id)
             failed = 1;
         }
     }
-    if (failed) {
+    if (failed)
         show_message(write_failed);
-        return CANNOT_OPEN;
-    }
-    return 0;
 }

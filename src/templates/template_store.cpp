@@ -7,7 +7,7 @@
 static char template_store[MAX_TEMPLATES][TEMPLATE_TEXT_MAX + 1];
 static int template_count;
 
-int capture_templates(int dialog_id)
+void capture_templates(int dialog_id)
 {
     UF_UI_ONT_switch_view(0);
 
@@ -25,21 +25,18 @@ int capture_templates(int dialog_id)
         UF_free_string_array(record.count, record.value.strings);
     }
     release_item_record(&record);
-    return 0;
 }
 
-int restore_templates(int dialog_id)
+void restore_templates(int dialog_id)
 {
     struct host_item_value record;
     item_record(&record, LIST_DESCR, HOST_ITEM_LIST_INSERT, 0);
     for (int i = 0; i < template_count; ++i)
         list_insert(dialog_id, &record, i, template_store[i]);
     release_item_record(&record);
-    return 0;
 }
 
-int clear_template_list(int dialog_id)
+void clear_template_list(int dialog_id)
 {
     list_clear(dialog_id);
-    return 0;
 }

@@ -10,15 +10,15 @@ enum {
     LOAD_ITEMS_MAX = 100000     // most items one load puts in the list
 };
 
-int capture_templates(int dialog_id);
-int restore_templates(int dialog_id);
-int clear_template_list(int dialog_id);
+void capture_templates(int dialog_id);
+void restore_templates(int dialog_id);
+void clear_template_list(int dialog_id);
 
-int compose_description(int dialog_id);
-int add_template(int dialog_id);
-int clear_description(int dialog_id);
+void compose_description(int dialog_id);
+void add_template(int dialog_id);
+void clear_description(int dialog_id);
 
-int load_template_file(int dialog_id);
-int save_template_file(int dialog_id);
+void load_template_file(int dialog_id);
+void save_template_file(int dialog_id);
 
 #endif
