@@ -23,8 +23,9 @@
 #  define HOSTUI_API HOST_DLL_IMPORT
 #endif
 
-// Layouts are fixed by the host only on its own platform, 32-bit Windows.
-#if defined(_WIN32) && !defined(_WIN64)
+// Layouts are fixed by the host only on its own platform, Windows of either
+// width; the records' headers hold each width's offsets.
+#if defined(_WIN32)
 #  define HOST_LAYOUT_CHECKED 1
 #else
 #  define HOST_LAYOUT_CHECKED 0

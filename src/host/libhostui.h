@@ -121,23 +121,43 @@ HOSTUI_API int uc1601(const char *text, int mode);
 }
 
 #if HOST_LAYOUT_CHECKED
+// Both widths: pointers take 4 bytes on 32-bit Windows and 8 on 64-bit, and
+// every record after a pointer moves with it.
+static_assert(sizeof(host_item_data) == 32 && alignof(host_item_data) == 8, "item value: 32 bytes aligned to 8");
 static_assert(offsetof(host_item_value, reason) == 0, "item-value: callback reason");
+static_assert(offsetof(host_button_set, show) == 0 && sizeof(host_button_set::show) == 3, "button show flags");
+static_assert(offsetof(host_callback_row, item_id) == 0, "callback row: item id first");
+#if defined(_WIN64)
+static_assert(offsetof(host_item_value, item_id) == 8, "item-value: item id");
+static_assert(offsetof(host_item_value, subitem_index) == 16, "item-value: sub-item index");
+static_assert(offsetof(host_item_value, count) == 20, "item-value: count");
+static_assert(offsetof(host_item_value, item_attr) == 24, "item-value: item attribute code");
+static_assert(offsetof(host_item_value, indicator) == 28, "item-value: indicator");
+static_assert(offsetof(host_item_value, value) == 32, "item-value: value");
+static_assert(sizeof(host_item_value) == 64 && alignof(host_item_value) == 8, "item-value record: 64 bytes aligned to 8");
+static_assert(offsetof(host_button_set, label) == 8, "button labels at the next 8-byte boundary");
+static_assert(offsetof(host_button_set, response) == 32, "button responses");
+static_assert(sizeof(host_button_set) == 48 && alignof(host_button_set) == 8, "button set: 48 bytes");
+static_assert(offsetof(host_callback_row, kind) == 8 && offsetof(host_callback_row, flag) == 12 &&
+                  offsetof(host_callback_row, handler) == 16 &&
+                  sizeof(host_callback_row) == 24 && alignof(host_callback_row) == 8,
+              "callback row: item id, kind, flag, handler in 24 bytes");
+#else
 static_assert(offsetof(host_item_value, item_id) == 4, "item-value: item id");
 static_assert(offsetof(host_item_value, subitem_index) == 8, "item-value: sub-item index");
 static_assert(offsetof(host_item_value, count) == 12, "item-value: count");
 static_assert(offsetof(host_item_value, item_attr) == 16, "item-value: item attribute code");
 static_assert(offsetof(host_item_value, indicator) == 20, "item-value: indicator");
 static_assert(offsetof(host_item_value, value) == 24, "item-value: value");
-static_assert(sizeof(host_item_data) == 32 && alignof(host_item_data) == 8, "item value: 32 bytes aligned to 8");
 static_assert(sizeof(host_item_value) == 56 && alignof(host_item_value) == 8, "item-value record: 56 bytes aligned to 8");
-static_assert(offsetof(host_button_set, show) == 0 && sizeof(host_button_set::show) == 3, "button show flags");
 static_assert(offsetof(host_button_set, label) == 4, "button labels after one byte of padding");
 static_assert(offsetof(host_button_set, response) == 16, "button responses");
 static_assert(sizeof(host_button_set) == 28 && alignof(host_button_set) == 4, "button set: 28 bytes");
-static_assert(offsetof(host_callback_row, item_id) == 0 && offsetof(host_callback_row, kind) == 4 &&
-                  offsetof(host_callback_row, flag) == 8 && offsetof(host_callback_row, handler) == 12 &&
+static_assert(offsetof(host_callback_row, kind) == 4 && offsetof(host_callback_row, flag) == 8 &&
+                  offsetof(host_callback_row, handler) == 12 &&
                   sizeof(host_callback_row) == 16 && alignof(host_callback_row) == 4,
               "callback row: four 32-bit fields");
+#endif
 #endif
 
 #endif
