@@ -208,13 +208,15 @@ bool Session::ask_path(const struct sim_filebox *box, FileChoice &choice, size_t
             typed = question.proposed;
         choice.shown = path_absolute(typed, front_->folder());
         if (!utf8_to_native(choice.shown, choice.path))
-            transcript_.say("the path " + choice.shown + " has no form in the code page of file names (" +
-                            native_encoding_name() + "), so the plug-in could not open it");
+            question.problem = "the path " + choice.shown + " has no form in the code page of file names (" +
+                               native_encoding_name() + "), so the plug-in could not open it";
         else if (choice.path.size() >= path_size || choice.path.size() >= HOST_PATH_SIZE)
-            transcript_.say("the path is " + std::to_string(choice.path.size()) + " bytes; a file box holds at most " +
-                            std::to_string(HOST_PATH_SIZE - 1));
+            question.problem = "the path is " + std::to_string(choice.path.size()) +
+                               " bytes; a file box holds at most " + std::to_string(HOST_PATH_SIZE - 1);
         else
             return true;
+        transcript_.say(question.problem);
+        question.typed = typed;
     }
 }
 

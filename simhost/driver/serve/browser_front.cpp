@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -213,6 +215,44 @@ bool line_of(const json &action, std::string &line, std::string &problem)
     return false;
 }
 
+// A path's bytes in a form JSON and a query carry unchanged: letters,
+// digits, "-._~/" as they are, every other byte as %XX. A name that is not
+// UTF-8 keeps its bytes this way.
+std::string byte_id(const std::string &bytes)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string id;
+    for (unsigned char c : bytes) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c && std::strchr("-._~/", c))) {
+            id += char(c);
+        } else {
+            id += '%';
+            id += hex[c >> 4];
+            id += hex[c & 15];
+        }
+    }
+    return id;
+}
+
+bool from_byte_id(const std::string &id, std::string &bytes)
+{
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    bytes.clear();
+    for (size_t i = 0; i < id.size(); ++i) {
+        if (id[i] != '%') {
+            bytes += id[i];
+            continue;
+        }
+        if (i + 2 >= id.size() || digit(id[i + 1]) < 0 || digit(id[i + 2]) < 0)
+            return false;
+        bytes += char(digit(id[i + 1]) * 16 + digit(id[i + 2]));
+        i += 2;
+    }
+    return true;
+}
+
 void add_node(json &rows, host_tag tag, int depth, const std::vector<host_tag> &selected)
 {
     json row;
@@ -282,8 +322,9 @@ bool BrowserFront::choose_path(const FileQuestion &question, std::string &path)
     box_lines_ = {question.title, question.prompt};
     box_answers_ = {"ok", "cancel"};
     file_question_ = question;
-    box_problem_.clear();
-    box_path_ = question.proposed;
+    // Asked again: the name refused stays, with why.
+    box_problem_ = question.problem;
+    box_path_ = question.typed.empty() ? question.proposed : question.typed;
     bool chosen = false;
     while (!chosen && wait_answer() && !given_.cancel) {
         // An empty name takes the proposed one, as a host's file box does.
@@ -346,8 +387,40 @@ std::string BrowserFront::help_footer() const
 
 std::string BrowserFront::snapshot()
 {
-    json s;
+    json s = state_now();
     s["seq"] = ++seq_;
+    return text_of(s);
+}
+
+// What a page shows of the host and may act on: the navigator, the
+// selection, the dialog and the box now asking. An action made from another
+// view than this one is refused (another tab has changed the session).
+std::string BrowserFront::view_of(const json &s)
+{
+    json shown = {s["navigator"], s["selection"], s["dialog"], s["box"]};
+    std::string text = text_of(shown);
+    unsigned long long h = 14695981039346656037ull;
+    for (unsigned char c : text)
+        h = (h ^ c) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", h);
+    return hex;
+}
+
+bool BrowserFront::view_is_current(const json &request)
+{
+    if (!request.contains("view") || !request["view"].is_string())
+        return true;
+    if (request["view"].get<std::string>() == view_of(state_now()))
+        return true;
+    error_ = "another tab changed the session since this page showed it: nothing was done; "
+             "the page now shows the host as it is";
+    return false;
+}
+
+nlohmann::json BrowserFront::state_now()
+{
+    json s;
     s["ended"] = false;
     s["part"] = part_;
     s["error"] = error_;
@@ -411,7 +484,8 @@ std::string BrowserFront::snapshot()
         }
         s["box"] = b;
     }
-    return text_of(s);
+    s["view"] = view_of(s);
+    return s;
 }
 
 Reply BrowserFront::snapshot_reply()
@@ -446,15 +520,20 @@ Reply BrowserFront::state()
     return snapshot_reply();
 }
 
-Reply BrowserFront::run_lines(const std::vector<std::string> &lines)
+Reply BrowserFront::run_lines(const json &request, const std::vector<std::string> &lines)
 {
     std::lock_guard<std::mutex> lock(acting_);
-    bool first = true;
+    bool first = true, stale = false;
     for (const std::string &text : lines) {
         bool stop = false;
         bool ran = mailbox_.call([&] {
-            if (first)
+            if (first) {
                 error_.clear();
+                if (!view_is_current(request)) {
+                    stale = stop = true;
+                    return;
+                }
+            }
             if (waiting_ != WAIT_LINE) {
                 error_ = box_ != BOX_NONE ? "a box is asking: the plug-in waits for its answer"
                                           : "the host is busy";
@@ -471,7 +550,10 @@ Reply BrowserFront::run_lines(const std::vector<std::string> &lines)
         if (!mailbox_.call([&] { stop = !error_.empty() || box_ != BOX_NONE; }) || stop)
             break;
     }
-    return snapshot_reply();
+    Reply reply = snapshot_reply();
+    if (stale)
+        reply.status = 409;
+    return reply;
 }
 
 Reply BrowserFront::act(const std::string &body)
@@ -489,7 +571,7 @@ Reply BrowserFront::act(const std::string &body)
             return bad_request(problem);
         lines.push_back(line);
     }
-    return run_lines(lines);
+    return run_lines(request, lines);
 }
 
 Reply BrowserFront::answer(const std::string &body)
@@ -500,11 +582,25 @@ Reply BrowserFront::answer(const std::string &body)
     bool cancel = request.contains("cancel") && request["cancel"] == true;
     bool has_label = request.contains("label") && request["label"].is_string();
     bool has_path = request.contains("path") && request["path"].is_string();
+    std::string path;
+    if (has_path) {
+        path = request["path"].get<std::string>();
+    } else if (request.contains("file")) {
+        // An entry of the file box's list, by its id: the name's own bytes.
+        if (!request["file"].is_string() || !from_byte_id(request["file"].get<std::string>(), path))
+            return bad_request("\"file\" is the id of an entry of the file box's list");
+        has_path = true;
+    }
     if (!cancel && !has_label && !has_path)
-        return bad_request("an answer is {\"label\": TEXT}, {\"path\": TEXT} or {\"cancel\": true}");
+        return bad_request("an answer is {\"label\": TEXT}, {\"path\": TEXT}, {\"file\": ID} or {\"cancel\": true}");
     std::lock_guard<std::mutex> lock(acting_);
+    bool stale = false;
     mailbox_.call([&] {
         error_.clear();
+        if (!view_is_current(request)) {
+            stale = true;
+            return;
+        }
         if (waiting_ != WAIT_ANSWER || box_ == BOX_NONE) {
             error_ = "no box is asking";
             return;
@@ -517,7 +613,7 @@ Reply BrowserFront::answer(const std::string &body)
             }
             g.cancel = cancel;
             if (has_path)
-                g.path = request["path"].get<std::string>();
+                g.path = path;
         } else {
             std::string label = has_label ? request["label"].get<std::string>() : "Cancel";
             bool known = false;
@@ -532,7 +628,10 @@ Reply BrowserFront::answer(const std::string &body)
         g.ready = true;
         given_ = g;
     });
-    return snapshot_reply();
+    Reply reply = snapshot_reply();
+    if (stale)
+        reply.status = 409;
+    return reply;
 }
 
 Reply BrowserFront::rows(const std::string &from_text, const std::string &count_text)
@@ -567,11 +666,17 @@ Reply BrowserFront::files(const std::string &folder)
     if (!files_.list(relative, entries, problem))
         return bad_request(problem);
     json r;
-    r["folder"] = relative;
+    r["folder"] = byte_id(relative);
+    r["path"] = relative;
     r["shown"] = absolute;
+    if (!relative.empty()) {
+        size_t slash = relative.rfind('/');
+        r["up"] = byte_id(slash == std::string::npos ? std::string() : relative.substr(0, slash));
+    }
     json list = json::array();
     for (const FileFolder::Entry &e : entries)
-        list.push_back({{"name", e.name}, {"folder", e.folder}});
+        list.push_back({{"name", e.name}, {"id", byte_id(relative.empty() ? e.name : relative + "/" + e.name)},
+                        {"folder", e.folder}});
     r["entries"] = list;
     Reply reply;
     reply.body = text_of(r);

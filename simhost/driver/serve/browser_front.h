@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "../front_end.h"
 #include "file_box.h"
 #include "server.h"
@@ -83,8 +85,11 @@ private:
         std::string label, path;
     };
     std::string snapshot();     // engine's thread
+    nlohmann::json state_now(); // engine's thread
+    static std::string view_of(const nlohmann::json &state);
+    bool view_is_current(const nlohmann::json &request); // engine's thread
     Reply snapshot_reply();
-    Reply run_lines(const std::vector<std::string> &lines);
+    Reply run_lines(const nlohmann::json &request, const std::vector<std::string> &lines);
     bool wait_answer();         // engine's thread; false when the session ends
 
     const FileFolder &files_;

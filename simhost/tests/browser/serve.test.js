@@ -318,3 +318,57 @@ test("screenshot of the page for the README", async ({ page }) => {
   // SIMHOST_SCREENSHOT=PATH keeps it there (docs/simhost-serve.png for the README).
   if (process.env.SIMHOST_SCREENSHOT) fs.copyFileSync(shot, process.env.SIMHOST_SCREENSHOT);
 });
+
+// 1366x768 and 1920x1080 at 150% scaling: 911x512 and 1280x720 CSS pixels.
+const SCALED = [
+  { name: "1366x768 at 150%", viewport: { width: 911, height: 512 } },
+  { name: "1920x1080 at 150%", viewport: { width: 1280, height: 720 } },
+];
+
+async function inView(page, locator, what) {
+  const size = page.viewportSize();
+  const b = await locator.boundingBox();
+  expect(b, what + " is drawn").not.toBeNull();
+  const where = `${what}: ${JSON.stringify(b)} in ${size.width}x${size.height}`;
+  expect(b.x >= 0 && b.y >= 0 && b.x + b.width <= size.width + 0.5 && b.y + b.height <= size.height + 0.5, where).toBe(true);
+}
+
+for (const scaled of SCALED) {
+  test(`${scaled.name}: the dialog, its title and its buttons, and each box stay in view`, async ({ browser }) => {
+    const context = await browser.newContext({ viewport: scaled.viewport, deviceScaleFactor: 1.5 });
+    const page = await context.newPage();
+    await open(page);
+    await node(page, "ROUGH_POCKET").click();
+    await run(page);
+    await row(page, 1).dblclick();
+    await expect(field(page)).toHaveValue(" ЧЕРНОВАЯ ОБРАБОТКА");
+    const dialog = page.locator("[data-dialog]");
+    for (const [what, locator] of [["the dialog", dialog], ["its title", page.locator(".dialog-title")],
+      ["the File menu", page.locator('[data-item="BLO_FILE"]')], ["the list", list(page)], ["the text field", field(page)],
+      ["OK", page.locator('[data-button="ok"]')], ["Apply", page.locator('[data-button="apply"]')],
+      ["Cancel", page.locator('[data-button="cancel"]')]])
+      await inView(page, locator, what);
+    // The list may give up height, but shows four rows at least.
+    expect((await list(page).boundingBox()).height).toBeGreaterThanOrEqual(4 * 22);
+    const shots = test.info().outputPath("");
+    await page.screenshot({ path: path.join(shots, "dialog.png") });
+
+    await fileMenu(page, 1);
+    await expect(page.locator('[data-box="filebox"]')).toBeVisible();
+    for (const [what, locator] of [["the file box", box(page)], ["its title", page.locator(".box-title")],
+      ["its name field", page.locator("[data-box] input[data-path]")], ["its OK", page.locator('[data-box] [data-answer="ok"]')],
+      ["its Cancel", page.locator('[data-box] [data-answer="cancel"]')]])
+      await inView(page, locator, what);
+    await page.screenshot({ path: path.join(shots, "filebox.png") });
+    await page.keyboard.press("Escape");
+    await expect(box(page)).toHaveCount(0);
+
+    await fileMenu(page, 4);
+    await expect(page.locator('[data-box] [data-answer="Rewrite"]')).toBeVisible();
+    for (const label of ["Rewrite", "Append", "Cancel"])
+      await inView(page, page.locator(`[data-box] [data-answer="${label}"]`), label);
+    await expect(page.locator('[data-box] [data-answer="Cancel"]')).toBeFocused();
+    await page.screenshot({ path: path.join(shots, "question.png") });
+    await context.close();
+  });
+}
