@@ -324,7 +324,7 @@ bool BrowserFront::choose_path(const FileQuestion &question, std::string &path)
     file_question_ = question;
     // Asked again: the name refused stays, with why.
     box_problem_ = question.problem;
-    box_path_ = question.typed.empty() ? question.proposed : question.typed;
+    box_path_ = question.typed.empty() ? question.proposed : files_.relative(question.typed);
     bool chosen = false;
     while (!chosen && wait_answer() && !given_.cancel) {
         // An empty name takes the proposed one, as a host's file box does.

@@ -372,3 +372,246 @@ for (const scaled of SCALED) {
     await context.close();
   });
 }
+
+// What has the keyboard's focus, as the tests name it.
+function focusedName(page) {
+  return page.evaluate(() => {
+    const a = document.activeElement;
+    if (!a || a === document.body) return "body";
+    const d = a.dataset;
+    if (d.node) return d.node;
+    if (d.button) return d.button;
+    if (d.answer) return d.answer;
+    if (d.entry !== undefined) return "entry " + d.entry;
+    if (d.file) return "file " + d.file;
+    if (d.path !== undefined) return "path";
+    if (d.item) return d.item;
+    if (a.hasAttribute("data-run")) return "run";
+    if (a.hasAttribute("data-quit")) return "quit";
+    if (a.hasAttribute("data-command")) return "command";
+    return a.className || a.tagName;
+  });
+}
+
+async function tabTo(page, want, key = "Tab") {
+  const seen = [];
+  for (let i = 0; i < 30; i++) {
+    const now = await focusedName(page);
+    if (now === want) return;
+    seen.push(now);
+    await page.keyboard.press(key);
+  }
+  throw new Error(`${key} never reached ${want}; went through ${seen.join(", ")}`);
+}
+
+test("a whole session by keyboard alone", async ({ page }) => {
+  await open(page);
+  await tabTo(page, "NC_PROGRAM");
+  for (let i = 0; i < 3; i++) await page.keyboard.press("ArrowDown");
+  expect(await focusedName(page)).toBe("ROUGH_POCKET");
+  await page.keyboard.press("Space");
+  await expect(node(page, "ROUGH_POCKET")).toHaveAttribute("aria-selected", "true");
+  await page.keyboard.press("Shift+ArrowDown");
+  await expect(node(page, "FINISH_POCKET_FLOOR")).toHaveAttribute("aria-selected", "true");
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("ArrowDown");
+  expect(await focusedName(page)).toBe("ROUGH_CONTOUR");
+  await page.keyboard.press("Control+Space");
+  await expect(node(page, "ROUGH_CONTOUR")).toHaveAttribute("aria-selected", "true");
+  for (const [name, selected] of [["ROUGH_POCKET", "true"], ["FINISH_POCKET_FLOOR", "true"], ["FINISH_POCKET_WALLS", "false"]])
+    await expect(node(page, name), name).toHaveAttribute("aria-selected", selected);
+
+  await tabTo(page, "run", "Shift+Tab");
+  await page.keyboard.press("Enter");
+  await expect(page.locator("[data-dialog]")).toBeVisible();
+  await expect(field(page)).toBeFocused();
+  await page.keyboard.press("Shift+Tab");
+  expect(await focusedName(page)).toBe("LIST_DESCR");
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("Enter");
+  await expect(field(page)).toHaveValue(" ЧЕРНОВАЯ ОБРАБОТКА");
+  for (let i = 0; i < 5; i++) await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("Enter");
+  await expect(field(page)).toHaveValue(" ЧЕРНОВАЯ ОБРАБОТКА ВЫБОРКА КАРМАНА");
+  await tabTo(page, "apply");
+  await page.keyboard.press("Enter");
+  for (const name of ["ROUGH_POCKET", "FINISH_POCKET_FLOOR", "ROUGH_CONTOUR"])
+    await expect(node(page, name), name).toHaveAttribute("data-desc", " ЧЕРНОВАЯ ОБРАБОТКА ВЫБОРКА КАРМАНА");
+  expect(await focusedName(page)).toBe("apply");
+
+  // File > Save by the arrow keys; the box gives the focus back to the menu.
+  await tabTo(page, "menu-title", "Shift+Tab");
+  await page.keyboard.press("ArrowDown");
+  expect(await focusedName(page)).toBe("entry 0");
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("Enter");
+  await expect(page.locator('[data-box="filebox"]')).toBeVisible();
+  expect(await focusedName(page)).toBe("path");
+  await page.keyboard.press("Control+A");
+  await page.keyboard.type("kb.txt");
+  await page.keyboard.press("Enter");
+  await expect(box(page)).toHaveCount(0);
+  expect(await focusedName(page)).toBe("menu-title");
+  expect(fs.existsSync(path.join(served.folder, "kb.txt"))).toBe(true);
+
+  // File > Load, the file taken from the box's list by keys; the merge
+  // question has Cancel as its default and keeps Tab inside.
+  await page.keyboard.press("Enter");
+  expect(await focusedName(page)).toBe("entry 0");
+  await page.keyboard.press("Enter");
+  await expect(page.locator('[data-box] [data-file="kb.txt"]')).toBeVisible();
+  await page.keyboard.press("Shift+Tab");
+  expect(await focusedName(page)).toBe("file kb.txt");
+  await page.keyboard.press("Enter");
+  await expect(page.locator('[data-box] [data-answer="Rewrite"]')).toBeVisible();
+  expect(await focusedName(page)).toBe("Cancel");
+  const round = [];
+  for (let i = 0; i < 4; i++) {
+    await page.keyboard.press("Tab");
+    round.push(await focusedName(page));
+  }
+  expect(round).toEqual(["Rewrite", "Append", "Cancel", "Rewrite"]);
+  await page.keyboard.press("Tab");
+  await page.keyboard.press("Enter");
+  await expect(box(page)).toHaveCount(0);
+  expect(await focusedName(page)).toBe("menu-title");
+  await expect(page.locator("[data-dialog] .list-count")).toHaveText("44 items");
+
+  await tabTo(page, "ok");
+  await page.keyboard.press("Enter");
+  await expect(page.locator("[data-dialog]")).toHaveCount(0);
+  expect(await focusedName(page)).toBe("run");
+  await tabTo(page, "quit", "Shift+Tab");
+  await page.keyboard.press("Enter");
+  await expect(page.locator("[data-ended]")).toBeVisible();
+  expect(await served.exited).toBe(0);
+  expect(served.out).toMatch(/answered Append/);
+  expect(served.out).toMatch(/\n1 passed, 0 failed\n$/);
+});
+
+test("while an action runs the page shows it and its buttons do nothing", async ({ page }) => {
+  await open(page);
+  await node(page, "ROUGH_POCKET").click();
+  await run(page);
+  let release;
+  const held = new Promise((r) => { release = r; });
+  // The host answers at once; the answer reaches the page when released.
+  await page.route("**/api/act", async (route) => {
+    const response = await route.fetch();
+    await held;
+    await route.fulfill({ response });
+  });
+  await field(page).fill("ДЕРЖИМ");
+  await page.locator('[data-button="apply"]').click();
+  await expect(page.locator("body")).toHaveClass(/\bwaiting\b/);
+  await expect(page.locator("[data-working]")).toBeVisible();
+  for (const b of ["ok", "apply", "cancel"]) await expect(page.locator(`[data-button="${b}"]`), b).toBeDisabled();
+  for (const id of ["ACTION_ADD_TEMPLATE", "ACTION_DEL", "ACTION_ABOUT"]) await expect(page.locator(`[data-item="${id}"]`), id).toBeDisabled();
+  await expect(page.locator('[data-item="BLO_FILE"] .menu-title')).toBeDisabled();
+  await expect(field(page)).not.toBeEditable();
+  await page.screenshot({ path: test.info().outputPath("busy.png") });
+  await page.locator('[data-button="cancel"]').dispatchEvent("click");
+  release();
+  await expect(page.locator("body")).not.toHaveClass(/\bwaiting\b/);
+  await expect(page.locator("[data-working]")).toBeHidden();
+  await expect(page.locator('[data-button="cancel"]')).toBeEnabled();
+  await expect(field(page)).toBeEditable();
+  await expect(node(page, "ROUGH_POCKET")).toHaveAttribute("data-desc", "ДЕРЖИМ");
+  // The Cancel clicked while Apply ran did nothing.
+  await expect(page.locator("[data-dialog]")).toBeVisible();
+  await page.unroute("**/api/act");
+});
+
+test("a second tab on the session: an action from a stale view is refused and the tab brought up to date", async ({ page, context }) => {
+  await open(page);
+  await node(page, "ROUGH_POCKET").click();
+  await run(page);
+  const other = await context.newPage();
+  await other.goto(served.url);
+  await expect(other.locator("[data-dialog]")).toBeVisible();
+  await row(other, 1).dblclick();
+  await expect(field(other)).toHaveValue(" ЧЕРНОВАЯ ОБРАБОТКА");
+  await node(other, "FINISH_CONTOUR").click();
+  await expect(node(other, "FINISH_CONTOUR")).toHaveAttribute("aria-selected", "true");
+  // The first tab still shows its own selection and an empty field.
+  await expect(field(page)).toHaveValue("");
+  await expect(node(page, "ROUGH_POCKET")).toHaveAttribute("aria-selected", "true");
+  await page.locator('[data-button="apply"]').click();
+  await expect(page.locator("[data-error]")).toContainText("another tab changed the session");
+  await expect(field(page)).toHaveValue(" ЧЕРНОВАЯ ОБРАБОТКА");
+  await expect(node(page, "FINISH_CONTOUR")).toHaveAttribute("aria-selected", "true");
+  await expect(node(page, "ROUGH_POCKET")).toHaveAttribute("aria-selected", "false");
+  await expect(node(page, "ROUGH_POCKET")).toHaveAttribute("data-desc", "ЧЕРНОВАЯ ОБРАБОТКА КАРМАНА Z-12.0");
+  await expect(node(page, "FINISH_CONTOUR")).not.toHaveAttribute("data-desc", /./);
+  // Now it shows the host as it is, and Apply acts on what it shows.
+  await page.locator('[data-button="apply"]').click();
+  await expect(node(page, "FINISH_CONTOUR")).toHaveAttribute("data-desc", " ЧЕРНОВАЯ ОБРАБОТКА");
+  await expect(page.locator("[data-error]")).toHaveText("");
+  await expect(node(page, "ROUGH_POCKET")).toHaveAttribute("data-desc", "ЧЕРНОВАЯ ОБРАБОТКА КАРМАНА Z-12.0");
+  await other.close();
+});
+
+// Row n's number and text: apart, the number whole, the text cut or not.
+async function rowParts(page, n) {
+  const r = await shown(page, n);
+  await expect(r).not.toHaveClass(/pending/);
+  return r.evaluate((el) => {
+    const num = el.querySelector(".list-number"), text = el.querySelector(".list-text");
+    const a = num.getBoundingClientRect(), b = text.getBoundingClientRect();
+    return { gap: b.left - a.right, numberWhole: num.scrollWidth <= num.clientWidth, cut: text.scrollWidth > text.clientWidth,
+      title: el.title, number: num.textContent };
+  });
+}
+
+test("long rows read whole on hover; row numbers never touch the text", async ({ page }) => {
+  const long = (i) => `ФРАЗА ${i} ` + "ОЧЕНЬ ДЛИННОЕ ОПИСАНИЕ ПЕРЕХОДА ".repeat(4) + "КОНЕЦ";
+  const folder = bigDialog(12000, long);
+  await open(page, ["--dialog", path.join(folder, "big.dlg")]);
+  await run(page);
+  for (const n of [1, 99, 9999, 10000, 12000]) {
+    const p = await rowParts(page, n);
+    expect(p.number, `row ${n}`).toBe(String(n));
+    expect(p.gap, `row ${n}: gap between number and text`).toBeGreaterThanOrEqual(6);
+    expect(p.numberWhole, `row ${n}: number whole`).toBe(true);
+    expect(p.cut, `row ${n}: cut short`).toBe(true);
+    expect(p.title, `row ${n}: tooltip`).toBe(long(n));
+  }
+  await (await shown(page, 10000)).hover();
+  await page.screenshot({ path: test.info().outputPath("long-rows.png") });
+  // The navigator's rows name their whole DESC1 on hover too.
+  await expect(node(page, "ROUGH_POCKET")).toHaveAttribute("title", /ЧЕРНОВАЯ ОБРАБОТКА КАРМАНА Z-12\.0/);
+  fs.rmSync(folder, { recursive: true, force: true });
+});
+
+test("the file box: a refused name stays, with why; a name that is not UTF-8 can be chosen", async ({ page }) => {
+  await open(page);
+  await run(page);
+  await fileMenu(page, 1);
+  const name = page.locator("[data-box] input[data-path]");
+  const tooLong = "д".repeat(140) + ".txt";
+  await name.fill(tooLong);
+  await name.press("Enter");
+  await expect(page.locator("[data-box] [data-problem]")).toHaveText(/^the path is \d+ bytes; a file box holds at most \d+$/);
+  await expect(name).toHaveValue(tooLong);
+  await expect(name).toBeFocused();
+  await page.screenshot({ path: test.info().outputPath("refused-name.png") });
+  await name.fill("phrases.txt");
+  await name.press("Enter");
+  await expect(box(page)).toHaveCount(0);
+
+  // "При.txt" in code page 1251: not UTF-8.
+  const raw = Buffer.concat([Buffer.from(served.folder + "/"), Buffer.from([0xcf, 0xf0, 0xe8]), Buffer.from(".txt")]);
+  fs.renameSync(path.join(served.folder, "phrases.txt"), raw);
+  await fileMenu(page, 2);
+  await expect(row(page, 1)).toHaveCount(0);
+  await fileMenu(page, 0);
+  const entry = page.locator('[data-box] [data-file="\uFFFD\uFFFD\uFFFD.txt"]');
+  await entry.click();
+  await expect(name).toHaveValue("\uFFFD\uFFFD\uFFFD.txt");
+  await page.locator('[data-box] [data-answer="ok"]').click();
+  await expect(page.locator('[data-box] [data-answer="Rewrite"]')).toBeVisible();
+  await page.locator('[data-box] [data-answer="Rewrite"]').click();
+  await expect(box(page)).toHaveCount(0);
+  await expect(row(page, 1)).toHaveText(/ЧЕРНОВАЯ ОБРАБОТКА/);
+  await expect(page.locator("[data-error]")).toHaveText("");
+});

@@ -473,7 +473,7 @@ function drawRows(box) {
     fresh.push(el("div", {
       class: "list-row" + (text === undefined ? " pending" : "") + (i === list.cursor ? " cursor" : ""),
       role: "option", id: "list-row-" + (i + 1), "data-index": i + 1, "aria-selected": i === selected ? "true" : "false",
-      title: text === undefined ? null : (i + 1) + ":" + text,
+      title: text === undefined ? null : text,
     }, el("span", { class: "list-number" }, i + 1), el("span", { class: "list-text" }, text === undefined ? "\u2026" : text)));
   }
   rows.replaceChildren(...fresh);
