@@ -28,7 +28,10 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   else()
     set(VELMORA_WINEARCH win32)
   endif()
-  set(VELMORA_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  # A build made inside a test may share that test's prefix.
+  if(NOT VELMORA_WINEPREFIX)
+    set(VELMORA_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  endif()
   set(VELMORA_TEST_ENV
     WINEPREFIX=${VELMORA_WINEPREFIX} WINEARCH=${VELMORA_WINEARCH} WINEDEBUG=-all,err+module
     WINEDLLOVERRIDES=mscoree,mshtml= HOME=${CMAKE_BINARY_DIR}
