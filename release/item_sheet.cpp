@@ -72,6 +72,25 @@ const kind_name kind_names[] = {
     {HOST_CB_ACTIVATE, "activate"}, {HOST_CB_DOUBLE_CLICK, "double click"}, {HOST_CB_OK, "OK"},
     {HOST_CB_APPLY, "Apply"},       {HOST_CB_CONSTRUCT, "construct"},      {HOST_CB_TERMINATOR, nullptr}};
 
+// The menu's own title: the dialog file names only its entries.
+const char *const menu_title = "Файл";
+
+// The host's buttons of every dialog, each the callback kind it raises (none:
+// the host closes the dialog itself) and what the plug-in does then.
+struct dialog_button {
+    const char *label;
+    int kind;
+    const char *does;
+};
+const dialog_button dialog_buttons[] = {
+    {"OK", HOST_CB_OK,
+     "writes the description of `WIDE_S_DESC` as `DESC1` onto every program and operation selected in the "
+     "operation navigator, then closes the dialog"},
+    {"Apply", HOST_CB_APPLY,
+     "writes the description the same way; the dialog stays open for the next selection"},
+    {"Cancel", HOST_CB_TERMINATOR, "closes the dialog and writes nothing"},
+    {nullptr, 0, nullptr}};
+
 int refuse(const std::string &what)
 {
     std::fprintf(stderr, "item_sheet: %s\n", what.c_str());
@@ -148,7 +167,7 @@ int main(int argc, char **argv)
             if (button.id == id)
                 item = {id, "button", simtext::cp1251_to_utf8(button.label)};
         if (id == layout.menu_id)
-            item = {id, "menu", ""};
+            item = {id, "menu", menu_title};
         if (id == layout.list_id)
             item = {id, "list", simtext::cp1251_to_utf8(layout.list_label)};
         if (id == layout.text_id)
@@ -202,6 +221,14 @@ int main(int argc, char **argv)
             return refuse(dialog_path + ": menu entry " + std::to_string(entry.index) + " \"" + entry.label +
                           "\" runs nothing in the plug-in");
 
+    for (const dialog_button *b = dialog_buttons; b->label; ++b) {
+        bool bound = b->kind == HOST_CB_TERMINATOR;
+        for (const bound_callback &c : callbacks)
+            bound = bound || (c.item_id == UF_STYLER_DIALOG_INDEX && c.code == b->kind);
+        if (!bound)
+            return refuse(std::string("the callback table binds nothing to the dialog's ") + b->label + " button");
+    }
+
     const std::string title = simtext::cp1251_to_utf8(layout.title);
     auto callbacks_of = [&](const std::string &id) {
         std::string cell;
@@ -216,25 +243,62 @@ int main(int argc, char **argv)
     m += "# velmora " + version + ": dialog item sheet\n\n";
     m += "Made by the build from `velmora.dlg` and the plug-in's callback table; do not edit it by hand.\n"
          "Build the host's dialog from it in the host's dialog designer, with every id exactly as written,\n"
-         "and save it as `velmora.dlg`. The texts are shown here in UTF-8; the plug-in itself uses code\n"
-         "page 1251.\n\n";
-    m += "## Items\n\n| # | id | kind | label | callbacks (kind (code) → handler) |\n|---|---|---|---|---|\n";
+         "and save it as `velmora.dlg` in the host's dialog folder (`docs/real-host.md`, \"Installing\").\n"
+         "The texts are shown here in UTF-8; the plug-in itself uses code page 1251.\n\n";
+    m += "## Items\n\n"
+         "| column | what |\n|---|---|\n"
+         "| # | the item's place in the dialog, from the top; the dialog itself has none |\n"
+         "| id | the item's id: type it exactly, the plug-in finds the item by it |\n"
+         "| kind | what to make in the designer: a button, a menu (its entries below), a list or a text field |\n"
+         "| label | the text the item shows |\n"
+         "| callbacks | each callback to switch on for the item in the designer: its kind, the host's code of it, "
+         "and the plug-in's handler, for reference (the plug-in binds its handlers itself); \"launches a "
+         "dialog\" where the callback opens a dialog of its own |\n\n";
+    m += "| # | id | kind | label | callbacks (kind (code) → handler) |\n|---|---|---|---|---|\n";
     m += "| | `" UF_STYLER_DIALOG_INDEX "` | dialog | " + md(title) + " | " + callbacks_of(UF_STYLER_DIALOG_INDEX) + " |\n";
     for (size_t i = 0; i < items.size(); ++i)
         m += "| " + std::to_string(i + 1) + " | `" + items[i].id + "` | " + items[i].kind + " | " + md(items[i].label) +
              " | " + callbacks_of(items[i].id) + " |\n";
+    m += "\n## The dialog's buttons OK, Apply and Cancel\n\n"
+         "The host's own buttons at the foot of the dialog: give the dialog all three, and switch on its OK and\n"
+         "Apply callbacks (the dialog's row above).\n\n"
+         "| button | callback (code) → handler | what it does |\n|---|---|---|\n";
+    for (const dialog_button *b = dialog_buttons; b->label; ++b) {
+        std::string bound = "none: the host closes the dialog";
+        for (const bound_callback &c : callbacks)
+            if (c.item_id == UF_STYLER_DIALOG_INDEX && c.code == b->kind)
+                bound = md(c.kind) + " (" + std::to_string(c.code) + ") → `" + c.handler + "`";
+        m += std::string("| ") + b->label + " | " + bound + " | " + b->does + " |\n";
+    }
     if (!layout.menu_id.empty()) {
         m += "\n## Entries of the menu `" + layout.menu_id + "`, in order\n\n"
-             "The plug-in tells them apart by their index only.\n\n"
+             "The plug-in tells them apart by their index only: make them in exactly this order. `index` is the\n"
+             "entry's place, from 0; `runs` is the plug-in's action for it, for reference.\n\n"
              "| index | label | runs |\n|---|---|---|\n";
         for (const menu_entry &entry : menu)
             m += "| " + std::to_string(entry.index) + " | " + md(entry.label) + " | `" + entry.action + "` |\n";
     }
     if (!layout.list_id.empty()) {
-        m += "\n## Initial phrases of the list `" + layout.list_id + "`, in order\n\n| # | phrase |\n|---|---|\n";
+        m += "\n## Initial phrases of the list `" + layout.list_id + "`, in order\n\n"
+             "The phrases the list starts with (`#`: the place in the list, from 1), unless the plant's phrase list\n"
+             "`velmora-templates.txt` or `VELMORA_TEMPLATES` replaces them (`docs/real-host.md`, \"The plant's\n"
+             "phrase list\").\n\n| # | phrase |\n|---|---|\n";
         for (size_t i = 0; i < layout.items.size(); ++i)
             m += "| " + std::to_string(i + 1) + " | " + md(simtext::cp1251_to_utf8(layout.items[i])) + " |\n";
     }
+
+    m += "\n## The CSV file\n\n"
+         "`velmora-dialog-items.csv` holds the same facts, one record a line, for spreadsheet programs:\n\n"
+         "| column | what |\n|---|---|\n"
+         "| record | what the line is: `dialog`, `item`, `callback` (of the item above), `dialog button`, "
+         "`menu entry` or `phrase` |\n"
+         "| item_id | the id of the item (`UF_STYLER_DIALOG_INDEX`: the dialog itself) |\n"
+         "| kind | the item's kind |\n"
+         "| position | an item's or phrase's place (from 1), a menu entry's index (from 0), a button's place |\n"
+         "| label | the text shown |\n"
+         "| callback, callback_code | the callback to switch on, and the host's code of it |\n"
+         "| handler | the plug-in's handler or action, for reference |\n"
+         "| launches_dialog | `yes` where the callback opens a dialog of its own, `no` where it does not |\n";
 
     // One record a line: the dialog and its items, each item's callbacks,
     // the menu's entries and the list's phrases.
@@ -255,6 +319,16 @@ int main(int argc, char **argv)
     for (size_t i = 0; i < items.size(); ++i) {
         line({"item", items[i].id, items[i].kind, std::to_string(i + 1), items[i].label, "", "", "", ""});
         callback_lines(items[i].id, items[i].kind);
+    }
+    int place = 0;
+    for (const dialog_button *b = dialog_buttons; b->label; ++b) {
+        bound_callback bound{"", "", "", 0, false};
+        for (const bound_callback &cb : callbacks)
+            if (cb.item_id == UF_STYLER_DIALOG_INDEX && cb.code == b->kind)
+                bound = cb;
+        line({"dialog button", UF_STYLER_DIALOG_INDEX, "button", std::to_string(++place), b->label, bound.kind,
+              bound.kind.empty() ? "" : std::to_string(bound.code), bound.handler,
+              bound.kind.empty() ? "" : bound.launches ? "yes" : "no"});
     }
     for (const menu_entry &entry : menu)
         line({"menu entry", layout.menu_id, "menu", std::to_string(entry.index), entry.label, "", "", entry.action, ""});

@@ -45,17 +45,21 @@ list(LENGTH phrases count)
 
 # row: a line the CSV must hold, then the same fact in the Markdown.
 set(cases
-  "dialog title|dialog,UF_STYLER_DIALOG_INDEX,dialog,,Описание операции,,,,|Описание операции"
-  "dialog built|callback,UF_STYLER_DIALOG_INDEX,dialog,,,construct,8,on_dialog_built,no|construct (8) → `on_dialog_built`"
-  "OK closes|callback,UF_STYLER_DIALOG_INDEX,dialog,,,OK,4,on_ok,no|OK (4) → `on_ok`"
-  "Apply|callback,UF_STYLER_DIALOG_INDEX,dialog,,,Apply,5,on_apply,no|Apply (5) → `on_apply`"
-  "double click composes|callback,LIST_DESCR,list,,,double click,3,on_compose,no|double click (3) → `on_compose`"
-  "About|item,ACTION_ABOUT,button,1,О программе...,,,,|О программе..."
-  "menu first entry|menu entry,BLO_FILE,menu,0,Загрузить список...,,,load_template_file,|`load_template_file`"
-  "menu last entry|menu entry,BLO_FILE,menu,4,Из детали...,,,merge_from_part,|`merge_from_part`")
+  "dialog title^dialog,UF_STYLER_DIALOG_INDEX,dialog,,Описание операции,,,,^Описание операции"
+  "dialog built^callback,UF_STYLER_DIALOG_INDEX,dialog,,,construct,8,on_dialog_built,no^construct (8) → `on_dialog_built`"
+  "OK closes^callback,UF_STYLER_DIALOG_INDEX,dialog,,,OK,4,on_ok,no^OK (4) → `on_ok`"
+  "Apply^callback,UF_STYLER_DIALOG_INDEX,dialog,,,Apply,5,on_apply,no^Apply (5) → `on_apply`"
+  "double click composes^callback,LIST_DESCR,list,,,double click,3,on_compose,no^double click (3) → `on_compose`"
+  "About^item,ACTION_ABOUT,button,1,О программе...,,,,^О программе..."
+  "the menu's label^item,BLO_FILE,menu,2,Файл,,,,^| 2 | `BLO_FILE` | menu | Файл |"
+  "OK button^dialog button,UF_STYLER_DIALOG_INDEX,button,1,OK,OK,4,on_ok,no^| OK | OK (4) → `on_ok` | writes"
+  "Apply button^dialog button,UF_STYLER_DIALOG_INDEX,button,2,Apply,Apply,5,on_apply,no^| Apply | Apply (5) → `on_apply` | writes"
+  "Cancel button^dialog button,UF_STYLER_DIALOG_INDEX,button,3,Cancel,,,,^| Cancel | none: the host closes the dialog | closes the dialog and writes nothing |"
+  "menu first entry^menu entry,BLO_FILE,menu,0,Загрузить список...,,,load_template_file,^`load_template_file`"
+  "menu last entry^menu entry,BLO_FILE,menu,4,Из детали...,,,merge_from_part,^`merge_from_part`")
 file(READ "${SHEET}.md" md)
 foreach(case IN LISTS cases)
-  string(REPLACE "|" ";" parts "${case}")
+  string(REPLACE "^" ";" parts "${case}")
   list(GET parts 0 name)
   list(GET parts 1 csv_row)
   list(GET parts 2 md_text)
@@ -67,6 +71,23 @@ foreach(case IN LISTS cases)
     message(FATAL_ERROR "[${name}] ${SHEET}.md: expected the text ${md_text}")
   endif()
 endforeach()
+# Every item has a label; every column of both tables is explained; the
+# dialog file's place is the one the guide gives.
+foreach(row IN LISTS rows)
+  if(row MATCHES "^item,([A-Za-z0-9_]+),[a-z]+,[0-9]+,,")
+    message(FATAL_ERROR "${SHEET}.csv: item ${CMAKE_MATCH_1} has no label")
+  endif()
+endforeach()
+foreach(column "#" id kind label callbacks record item_id position callback, handler launches_dialog)
+  string(FIND "${md}" "\n| ${column} " at)
+  if(at LESS 0)
+    message(FATAL_ERROR "${SHEET}.md: expected a line explaining the column ${column}")
+  endif()
+endforeach()
+string(FIND "${md}" "`velmora.dlg` in the host's dialog folder" at)
+if(at LESS 0)
+  message(FATAL_ERROR "${SHEET}.md: expected it to say where velmora.dlg goes: in the host's dialog folder")
+endif()
 if(NOT md MATCHES "^# velmora ${VERSION}: dialog item sheet\n")
   message(FATAL_ERROR "${SHEET}.md: expected the heading '# velmora ${VERSION}: dialog item sheet'")
 endif()
