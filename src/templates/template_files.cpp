@@ -136,6 +136,7 @@ struct item_reader {
 
 // A refused item ends the load: the ones after it would land in the wrong
 // place, or nowhere, without a word.
+// Without a record the items are only counted.
 static void put_item(struct item_reader *reader)
 {
     if (reader->count == LOAD_ITEMS_MAX) {
@@ -143,7 +144,8 @@ static void put_item(struct item_reader *reader)
         return;
     }
     reader->item[reader->length] = '\0';
-    if (list_insert(reader->dialog_id, reader->record, reader->position, reader->item) != 0) {
+    if (reader->record != NULL &&
+        list_insert(reader->dialog_id, reader->record, reader->position, reader->item) != 0) {
         reader->stop = LOAD_REFUSED;
         return;
     }
@@ -220,6 +222,32 @@ static int read_items(struct file_block *block, int dialog_id, struct host_item_
     *count = reader.count;
     *stop = reader.stop;
     return 0;
+}
+
+enum phrase_file_result read_phrase_file(int dialog_id, const char *path, int position, int insert, int *count)
+{
+    *count = 0;
+    enum path_kind kind = path_kind_of(path);
+    if (kind != PATH_FILE)
+        return kind == PATH_MISSING ? PHRASES_MISSING : PHRASES_NOT_A_FILE;
+    FILE *file = fopen(path, "rb");
+    if (file == NULL)
+        return PHRASES_UNREADABLE;
+    struct file_block block;
+    block.file = file;
+    read_block(&block);
+    struct host_item_value record;
+    item_record(&record, LIST_DESCR, HOST_ITEM_LIST_INSERT, 0);
+    enum load_stop stop = LOAD_WHOLE;
+    int failed = read_items(&block, dialog_id, insert ? &record : NULL, position, &stop, count);
+    fclose(file);
+    if (insert)
+        release_item_record(&record);
+    if (failed)
+        return PHRASES_UNREADABLE;
+    if (stop == LOAD_CUT)
+        return PHRASES_TOO_MANY;
+    return stop == LOAD_REFUSED ? PHRASES_REFUSED : PHRASES_READ;
 }
 
 void load_template_file(int dialog_id)

@@ -1,0 +1,127 @@
+// The plant's phrase list: a template file whose items take the place of the
+// dialog file's phrases when the dialog opens, and which "restore" reads
+// again, so a plant hands out its catalogue without rebuilding anything. The
+// variable VELMORA_TEMPLATES names it; else velmora-templates.txt beside the
+// plug-in is used whenever anything of that name stands there.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include "templates.h"
+#include "../dialog/dialog.h"
+
+enum { PLANT_PATH_SIZE = 1024 };
+
+static const char plant_file_name[] = "velmora-templates.txt";
+static const char phrases_unusable[] =
+    "The phrase list %s cannot be used:\n%s.\nThe dialog starts with its built-in phrases.";
+static const char phrases_lost[] =
+    "The phrase list %s cannot be read again:\n%s.\nThe list got back the %d phrases kept when the dialog opened.";
+static const char phrases_cut[] =
+    "The phrase list %s could not be read to its end:\n%s.\nOnly its first %d phrases came back.";
+static const char name_too_long[] = "its name is too long";
+
+struct phrase_reason {
+    enum phrase_file_result result;
+    const char *text; // %d: the most items one list takes
+};
+static const struct phrase_reason phrase_reasons[] = {
+    {PHRASES_MISSING, "there is no such file"},
+    {PHRASES_NOT_A_FILE, "it is not a regular file"},
+    {PHRASES_UNREADABLE, "it cannot be read"},
+    {PHRASES_TOO_MANY, "it has more than %d items"},
+    {PHRASES_REFUSED, "the list refused one of its phrases"},
+    {PHRASES_READ, NULL}};
+
+// The file whose phrases the list started with; empty when it started with
+// the dialog file's.
+static char plant_path[PLANT_PATH_SIZE];
+
+static const char *reason_of(enum phrase_file_result result, char *reason, size_t size)
+{
+    const struct phrase_reason *r = phrase_reasons;
+    while (r->text != NULL && r->result != result)
+        ++r;
+    snprintf(reason, size, r->text != NULL ? r->text : "", LOAD_ITEMS_MAX);
+    return reason;
+}
+
+// The file the plant names in path: 1 by the variable, 2 beside the
+// plug-in, 0 none; -1 when the variable's name does not fit.
+static int named_phrase_file(char *path, size_t size)
+{
+    path[0] = '\0';
+    const char *named = getenv("VELMORA_TEMPLATES");
+    if (named != NULL && named[0] != '\0') {
+        if (strlen(named) >= size) {
+            snprintf(path, size, "%.*s...", (int)(size - 4), named);
+            return -1;
+        }
+        strcpy(path, named);
+        return 1;
+    }
+    char folder[PLANT_PATH_SIZE];
+    if (plugin_folder(folder, sizeof folder) != 0 ||
+        strlen(folder) + sizeof plant_file_name > size) // a folder the platform cut holds no file of ours
+        return 0;
+    snprintf(path, size, "%s%s", folder, plant_file_name);
+    return 2;
+}
+
+int start_with_plant_phrases(int dialog_id)
+{
+    plant_path[0] = '\0';
+    char path[PLANT_PATH_SIZE];
+    int named = named_phrase_file(path, sizeof path);
+    if (named == 0)
+        return 0;
+    char reason[80];
+    char message[PLANT_PATH_SIZE + 200];
+    if (named < 0) {
+        snprintf(message, sizeof message, phrases_unusable, path, name_too_long);
+        show_message(message);
+        return 0;
+    }
+    // The whole file is read once before the list changes, so that a file
+    // that cannot be used leaves the built-in phrases in place.
+    int count = 0;
+    enum phrase_file_result result = read_phrase_file(dialog_id, path, 0, 0, &count);
+    if (result == PHRASES_MISSING && named == 2)
+        return 0; // nothing beside the plug-in: nothing changes
+    if (result == PHRASES_READ) {
+        clear_template_list(dialog_id);
+        result = read_phrase_file(dialog_id, path, 0, 1, &count);
+        if (result != PHRASES_READ) { // changed in between, or the host refused a phrase
+            clear_template_list(dialog_id);
+            restore_stored_templates(dialog_id);
+        }
+    }
+    if (result != PHRASES_READ) {
+        snprintf(message, sizeof message, phrases_unusable, path, reason_of(result, reason, sizeof reason));
+        show_message(message);
+        return 0;
+    }
+    strcpy(plant_path, path);
+    return 1;
+}
+
+int restore_plant_phrases(int dialog_id)
+{
+    if (plant_path[0] == '\0')
+        return 0;
+    char reason[80];
+    char message[PLANT_PATH_SIZE + 200];
+    int count = 0;
+    enum phrase_file_result result = read_phrase_file(dialog_id, plant_path, 0, 0, &count);
+    if (result != PHRASES_READ) {
+        int stored = restore_stored_templates(dialog_id);
+        snprintf(message, sizeof message, phrases_lost, plant_path, reason_of(result, reason, sizeof reason), stored);
+        show_message(message);
+        return 1;
+    }
+    result = read_phrase_file(dialog_id, plant_path, 0, 1, &count);
+    if (result != PHRASES_READ) {
+        snprintf(message, sizeof message, phrases_cut, plant_path, reason_of(result, reason, sizeof reason), count);
+        show_message(message);
+    }
+    return 1;
+}
