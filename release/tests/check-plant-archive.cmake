@@ -101,14 +101,15 @@ endif()
 # libraries named relative to it; the item sheet's generator runs in this
 # test's Wine prefix.
 file(RELATIVE_PATH core_arg ${unpacked} ${core_lib})
-execute_process(COMMAND ${CMAKE_COMMAND} -DCORE=${core_arg} -DUI=${ui_lib} -DVELMORA_WINEPREFIX=${WINEPREFIX}
+string(REPLACE "win" "" bits ${WIDTH})
+execute_process(COMMAND ${CMAKE_COMMAND} -DCORE=${core_arg} -DUI=${ui_lib} -DWIDTH=${bits} -DVELMORA_WINEPREFIX=${WINEPREFIX}
                         -P release/plant-archive.cmake
                 WORKING_DIRECTORY ${unpacked} OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the plant's command failed:\n${log}")
 endif()
-set(build ${unpacked}/build/plant-win32)
-set(name velmora-${VERSION}-win32)
+set(build ${unpacked}/build/plant-${WIDTH})
+set(name velmora-${VERSION}-${WIDTH})
 check_release_archive(${build}/release ${name} ${WORKDIR}/unpacked)
 set(root ${WORKDIR}/unpacked/${name})
 
