@@ -3,7 +3,7 @@
 // in the same form, reads back the same.
 #include <string>
 
-#include "dialog_file.h"
+#include "text/dialog_file.h"
 #include "fuzz_support.h"
 
 namespace {

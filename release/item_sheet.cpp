@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "text/cp1251.h"
-#include "ui/dialog_file.h"
+#include "text/dialog_file.h"
 
 // What the tables call, never run here. A new callee in either table is a
 // link error of this program: add it below.

@@ -131,3 +131,13 @@ bool Recorder::close(std::string &problem)
               std::to_string(written_) + " kept; it does not replay the session";
     return false;
 }
+
+int end_recording(Recorder *recorder, int status)
+{
+    std::string lost;
+    if (!recorder || recorder->close(lost))
+        return status;
+    std::fflush(nullptr);
+    put_text(stderr, "simhost: " + lost + "\n");
+    return 2;
+}

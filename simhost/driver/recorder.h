@@ -56,4 +56,9 @@ private:
     std::vector<size_t> running_;     // where each running line sits in lines_
 };
 
+// Every session's end: closes the recording (none when recorder is null).
+// A recording that lost lines is said on standard error and makes the exit
+// status 2.
+int end_recording(Recorder *recorder, int status);
+
 #endif

@@ -104,14 +104,7 @@ void Session::stop(int status)
 {
     if (started_)
         transcript_.closing(passed_, failed_);
-    std::string lost;
-    if (recorder_ && !recorder_->close(lost)) {
-        std::fflush(nullptr);
-        std::fprintf(stderr, "simhost: %s\n", lost.c_str());
-        if (status == 0)
-            status = 2;
-    }
-    exit_now(status);
+    exit_now(end_recording(recorder_, status));
 }
 
 void Session::bad_input_at(const ScriptLine &line, const std::string &what)

@@ -1,13 +1,13 @@
 // The one dialog the host shows at a time: building it from the dialog file
-// and the plug-in's callback table, the user's actions, and its item values.
+// and the plug-in's callback table, and the user's actions.
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "dialog_file.h"
-#include "host_calls.h"
+#include "dialog_state.h"
 #include "text/cp1251.h"
+
+using namespace hostui;
 
 namespace {
 
@@ -22,8 +22,6 @@ enum {
     RESPONSE_ITEM = HOST_RESPONSE_PICK
 };
 
-enum item_kind { NO_ITEM, DIALOG_ITEM, BUTTON_ITEM, MENU_ITEM, LIST_ITEM, TEXT_ITEM };
-
 struct kind_name {
     int kind;
     const char *name;
@@ -33,37 +31,6 @@ const kind_name kind_names[] = {
     {HOST_CB_ACTIVATE, "activate"}, {HOST_CB_DOUBLE_CLICK, "double-click"}, {HOST_CB_OK, "OK"},
     {HOST_CB_APPLY, "Apply"},       {HOST_CB_CONSTRUCT, "construct"},       {0, nullptr}};
 
-struct callback_row {
-    std::string item_id;
-    int kind;
-    host_dialog_callback handler;
-};
-
-struct dialog_state {
-    std::string file; // the configured dialog file, UTF-8
-    bool open = false;
-    int id = 0;
-    int next_id = 1;
-    // The last dialog's, kept after it closes so its end state can be read.
-    dialog_layout layout;
-    // A deque: a merge puts every value at the top, N insertions in front.
-    std::deque<std::string> items;
-    // Counts changes of items, so a viewer can tell its copy is stale
-    // without comparing the whole list.
-    unsigned long items_version = 0;
-    int selected = -1;
-    std::string text;
-    std::vector<callback_row> callbacks;
-    void *client_data = nullptr;
-    int response = 0;
-};
-
-dialog_state &dialog()
-{
-    static dialog_state state;
-    return state;
-}
-
 std::string kind_text(int kind)
 {
     std::string text = "kind " + std::to_string(kind);
@@ -71,34 +38,6 @@ std::string kind_text(int kind)
         if (k->kind == kind)
             return text + " (" + k->name + ")";
     return text;
-}
-
-std::string items_text(size_t n)
-{
-    return std::to_string(n) + (n == 1 ? " item" : " items");
-}
-
-item_kind kind_in(const dialog_layout &l, const std::string &id)
-{
-    if (id.empty())
-        return NO_ITEM;
-    if (id == UF_STYLER_DIALOG_INDEX)
-        return DIALOG_ITEM;
-    for (const auto &b : l.buttons)
-        if (b.id == id)
-            return BUTTON_ITEM;
-    if (id == l.menu_id)
-        return MENU_ITEM;
-    if (id == l.list_id)
-        return LIST_ITEM;
-    if (id == l.text_id)
-        return TEXT_ITEM;
-    return NO_ITEM;
-}
-
-item_kind kind_of(const std::string &id)
-{
-    return kind_in(dialog().layout, id);
 }
 
 std::string base_name(const std::string &path)
@@ -181,59 +120,6 @@ int fail_defined(const char *operation, const std::string &utf8)
     return host_refuse(operation, code, utf8);
 }
 
-int check_dialog(const char *operation, int dialog_id)
-{
-    const dialog_state &d = dialog();
-    if (!d.open)
-        return host_refuse(operation, HOST_ERR_NO_DIALOG,
-                           "dialog " + std::to_string(dialog_id) + " is not open (no dialog is open)");
-    if (dialog_id != d.id)
-        return host_refuse(operation, HOST_ERR_NO_DIALOG,
-                           "dialog " + std::to_string(dialog_id) + " is not open; the open dialog is " +
-                               std::to_string(d.id));
-    return 0;
-}
-
-void hand_out_text(host_item_value *value, const std::string &text, const std::string &item)
-{
-    char *copy = static_cast<char *>(sim_memory_hand_out(text.size() + 1, SIM_MEMORY_ASK));
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-    sim_memory_describe(copy, ("the text of an ask of " + item + " (code 2)").c_str(), 0);
-    value->count = 1;
-    value->indicator = HOST_VALUE_TEXT;
-    value->value.string = copy;
-}
-
-// The strings follow the array in the same block, so that whichever call
-// gives it back frees both.
-void hand_out_items(host_item_value *value, const std::string &item)
-{
-    const std::deque<std::string> &items = dialog().items;
-    char **array = nullptr;
-    if (!items.empty()) {
-        size_t size = items.size() * sizeof(char *);
-        for (const auto &text : items)
-            size += text.size() + 1;
-        array = static_cast<char **>(sim_memory_hand_out(size, SIM_MEMORY_STRING_ARRAY));
-        sim_memory_describe(array, ("the array of an ask of " + item + " (code 6)").c_str(),
-                            static_cast<int>(items.size()));
-        char *text = reinterpret_cast<char *>(array + items.size());
-        for (size_t i = 0; i < items.size(); ++i) {
-            array[i] = text;
-            std::memcpy(text, items[i].c_str(), items[i].size() + 1);
-            text += items[i].size() + 1;
-        }
-    }
-    value->count = static_cast<int>(items.size());
-    value->indicator = HOST_VALUE_TEXTS;
-    value->value.strings = array;
-}
-
-std::string no_code(const std::string &item, int attr)
-{
-    return item + " has no attribute code " + std::to_string(attr);
-}
-
 void copy_reason(const std::string &why, char *error, size_t error_size)
 {
     if (!error || error_size == 0)
@@ -246,98 +132,6 @@ void copy_reason(const std::string &why, char *error, size_t error_size)
 } // namespace
 
 extern "C" {
-
-SIMUI_API void sim_dialog_file_set(const char *path_utf8)
-{
-    dialog().file = path_utf8 ? path_utf8 : "";
-}
-
-SIMUI_API const char *sim_dialog_file(void)
-{
-    return dialog().file.c_str();
-}
-
-SIMUI_API int sim_dialog_is_open(void)
-{
-    return dialog().open ? 1 : 0;
-}
-
-SIMUI_API const char *sim_dialog_title(void)
-{
-    return dialog().layout.title.c_str();
-}
-
-SIMUI_API int sim_list_count(void)
-{
-    return static_cast<int>(dialog().items.size());
-}
-
-SIMUI_API const char *sim_list_item(int index)
-{
-    const auto &items = dialog().items;
-    if (index < 0 || static_cast<size_t>(index) >= items.size())
-        return nullptr;
-    return items[index].c_str();
-}
-
-SIMUI_API unsigned long sim_list_version(void)
-{
-    return dialog().items_version;
-}
-
-SIMUI_API int sim_list_selected(void)
-{
-    return dialog().selected;
-}
-
-SIMUI_API const char *sim_list_label(void)
-{
-    return dialog().layout.list_label.c_str();
-}
-
-SIMUI_API const char *sim_text(void)
-{
-    return dialog().text.c_str();
-}
-
-SIMUI_API const char *sim_text_label(void)
-{
-    return dialog().layout.text_label.c_str();
-}
-
-SIMUI_API int sim_menu_count(void)
-{
-    return static_cast<int>(dialog().layout.menu_labels.size());
-}
-
-SIMUI_API const char *sim_menu_label(int index)
-{
-    const auto &labels = dialog().layout.menu_labels;
-    if (index < 0 || static_cast<size_t>(index) >= labels.size())
-        return nullptr;
-    return labels[index].c_str();
-}
-
-SIMUI_API int sim_button_count(void)
-{
-    return static_cast<int>(dialog().layout.buttons.size());
-}
-
-SIMUI_API const char *sim_button_id(int index)
-{
-    const auto &buttons = dialog().layout.buttons;
-    if (index < 0 || static_cast<size_t>(index) >= buttons.size())
-        return nullptr;
-    return buttons[index].id.c_str();
-}
-
-SIMUI_API const char *sim_button_label(int index)
-{
-    const auto &buttons = dialog().layout.buttons;
-    if (index < 0 || static_cast<size_t>(index) >= buttons.size())
-        return nullptr;
-    return buttons[index].label.c_str();
-}
 
 SIMUI_API int sim_dialog_action(int action, int arg, const char *id, char *error, size_t error_size)
 {
@@ -395,11 +189,6 @@ SIMUI_API int sim_dialog_action(int action, int arg, const char *id, char *error
     default:
         return refuse("unknown action " + std::to_string(action));
     }
-}
-
-SIMUI_API void sim_text_type(const char *text)
-{
-    dialog().text = text ? text : "";
 }
 
 HOSTUI_API int UF_STYLER_create_dialog(const char *file_name, const struct host_callback_row *table,
@@ -480,154 +269,6 @@ HOSTUI_API int UF_STYLER_create_dialog(const char *file_name, const struct host_
         close_dialog("cancel", RESPONSE_CANCEL);
     *response = d.response;
     return 0;
-}
-
-HOSTUI_API int UF_STYLER_ask_value(int dialog_id, struct host_item_value *value)
-{
-    static const char op[] = "UF_STYLER_ask_value";
-    if (int code = host_enter(op)) {
-        if (value) {
-            value->value.string = nullptr;
-            value->count = 0;
-        }
-        return code;
-    }
-    if (!value)
-        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "the record is null");
-    if (int code = check_dialog(op, dialog_id))
-        return code;
-    if (!value->item_id)
-        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "the record names no item");
-    const dialog_state &d = dialog();
-    std::string item = value->item_id;
-    item_kind kind = kind_of(item);
-    int attr = value->item_attr;
-    if (kind == NO_ITEM)
-        return host_refuse(op, HOST_ERR_UNKNOWN_ITEM, "the dialog has no item " + item);
-    if (kind == TEXT_ITEM && attr == HOST_ITEM_VALUE) {
-        hand_out_text(value, d.text, item);
-        return 0;
-    }
-    if (kind == LIST_ITEM && attr == HOST_ITEM_VALUE) {
-        hand_out_text(value, d.selected >= 0 ? d.items[d.selected] : std::string(), item);
-        return 0;
-    }
-    if (kind == LIST_ITEM && attr == HOST_ITEM_LIST_ALL) {
-        hand_out_items(value, item);
-        return 0;
-    }
-    if (kind == LIST_ITEM && (attr == HOST_ITEM_LIST_INSERT || attr == HOST_ITEM_LIST_DELETE))
-        return host_refuse(op, HOST_ERR_BAD_ITEM_ATTR,
-                           item + ": attribute code " + std::to_string(attr) + " can be set, not asked");
-    return host_refuse(op, HOST_ERR_BAD_ITEM_ATTR, no_code(item, attr));
-}
-
-HOSTUI_API int UF_STYLER_set_value(int dialog_id, struct host_item_value *value)
-{
-    static const char op[] = "UF_STYLER_set_value";
-    if (int code = host_enter(op))
-        return code;
-    if (!value)
-        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "the record is null");
-    if (int code = check_dialog(op, dialog_id))
-        return code;
-    if (!value->item_id)
-        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "the record names no item");
-    dialog_state &d = dialog();
-    std::string item = value->item_id;
-    item_kind kind = kind_of(item);
-    int attr = value->item_attr;
-    int index = value->subitem_index;
-    size_t count = d.items.size();
-    if (kind == NO_ITEM)
-        return host_refuse(op, HOST_ERR_UNKNOWN_ITEM, "the dialog has no item " + item);
-
-    if (kind == TEXT_ITEM && attr == HOST_ITEM_VALUE) {
-        if (!value->value.string)
-            return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "the text for " + item + " is null");
-        d.text = value->value.string;
-        return 0;
-    }
-    if (kind != LIST_ITEM)
-        return host_refuse(op, HOST_ERR_BAD_ITEM_ATTR, no_code(item, attr));
-    switch (attr) {
-    case HOST_ITEM_VALUE:
-        if (index < 0 || static_cast<size_t>(index) >= count)
-            return host_refuse(op, HOST_ERR_INDEX_RANGE,
-                               item + ": cannot select sub-item " + std::to_string(index) + ", the list holds " +
-                                   items_text(count));
-        d.selected = index;
-        return 0;
-    case HOST_ITEM_LIST_INSERT:
-        if (!value->value.string)
-            return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "the text to insert into " + item + " is null");
-        if (index < 0 || static_cast<size_t>(index) > count)
-            return host_refuse(op, HOST_ERR_INDEX_RANGE,
-                               item + ": cannot insert at sub-item " + std::to_string(index) + ", the list holds " +
-                                   items_text(count) + " (0 to " + std::to_string(count) + " allowed)");
-        d.items.insert(d.items.begin() + index, value->value.string);
-        ++d.items_version;
-        if (d.selected >= index)
-            ++d.selected;
-        return 0;
-    case HOST_ITEM_LIST_DELETE:
-        if (index != -1)
-            return host_refuse(op, HOST_ERR_INDEX_RANGE,
-                               item + ": attribute code 14 removes every item with sub-item -1, not " +
-                                   std::to_string(index));
-        d.items.clear();
-        ++d.items_version;
-        d.selected = -1;
-        return 0;
-    case HOST_ITEM_LIST_ALL:
-        return host_refuse(op, HOST_ERR_BAD_ITEM_ATTR, item + ": attribute code 6 can be asked, not set");
-    default:
-        return host_refuse(op, HOST_ERR_BAD_ITEM_ATTR, no_code(item, attr));
-    }
-}
-
-// Not failable: it only releases. Like the host it frees whatever the
-// record's value points at, so a text the plug-in put in, or an array it
-// gave back already, is caught here; the record itself carries no stamp.
-HOSTUI_API int UF_STYLER_free_value(struct host_item_value *value)
-{
-    static const char op[] = "UF_STYLER_free_value";
-    if (!value)
-        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "the record is null");
-    void *held = nullptr;
-    int kinds = 0;
-    switch (value->indicator) {
-    case HOST_VALUE_TEXT:
-        held = value->value.string;
-        kinds = SIM_MEMORY_ASK;
-        break;
-    case HOST_VALUE_TEXTS:
-        held = value->value.strings;
-        kinds = SIM_MEMORY_STRING_ARRAY;
-        break;
-    case HOST_VALUE_INTEGERS:
-        held = value->value.integers;
-        break;
-    case HOST_VALUE_REALS:
-        held = value->value.reals;
-        break;
-    case HOST_VALUE_INTEGER:
-    case HOST_VALUE_REAL:
-    case HOST_VALUE_SELECTION:
-        return 0;
-    default: {
-        std::string what = std::string(op) + ": the record of " + (value->item_id ? value->item_id : "no item") +
-                           " has indicator " + std::to_string(value->indicator) +
-                           ", no value type; the host would free what it points at";
-        sim_check_failed(what.c_str(), "indicator 0 to 6", std::to_string(value->indicator).c_str());
-        return HOST_ERR_FOREIGN_MEMORY;
-    }
-    }
-    if (!held)
-        return 0;
-    std::string call = std::string(op) + " of the " + (value->item_id ? value->item_id : "(no item)") +
-                       " record (code " + std::to_string(value->item_attr) + ")";
-    return sim_memory_give_back(held, kinds, call.c_str()) == 0 ? 0 : HOST_ERR_FOREIGN_MEMORY;
 }
 
 } // extern "C"

@@ -3,7 +3,7 @@
 const { test, expect } = require("@playwright/test");
 const fs = require("fs");
 const path = require("path");
-const { serve, replay } = require("./session");
+const { serve, replay, scratch } = require("./session");
 
 const list = (page) => page.locator('[data-item="LIST_DESCR"]');
 const row = (page, n) => page.locator(`[data-item="LIST_DESCR"] [data-index="${n}"]`);
@@ -260,6 +260,15 @@ test("a recorded browser session replays with 0 failed and leaves the same part"
   expect(replayed).toEqual(shown);
 });
 
+test("a recording lost to a full disk ends the browser session with status 2 and says so", async ({ page }) => {
+  await open(page, ["--record", "/dev/full"]);
+  await page.locator("[data-quit]").click();
+  await expect(page.locator("[data-ended]")).toBeVisible();
+  expect(await served.exited).toBe(2);
+  expect(served.err).toMatch(
+    /\nsimhost: --record \/dev\/full: the recording is incomplete \(No space left on device\): \d+ lines? (was|were) lost, 0 kept; it does not replay the session\n$/);
+});
+
 // A dialog file whose list holds COUNT phrases, item(i) each; its folder.
 function bigDialog(count, item = (i) => `ФРАЗА ${i}`) {
   const dialog = ['dialog "Описание операции"', 'menu BLO_FILE "Загрузить список..." "Сохранить список..."',
@@ -267,7 +276,7 @@ function bigDialog(count, item = (i) => `ФРАЗА ${i}`) {
   for (let i = 1; i <= count; i++) dialog.push(`item "${item(i)}"`);
   dialog.push('text WIDE_S_DESC "Описание"', 'button ACTION_ADD_TEMPLATE "В список"', 'button ACTION_DEL "Очистить"',
     'button ACTION_ABOUT "О программе..."');
-  const folder = fs.mkdtempSync(path.join(require("os").tmpdir(), "simhost-big-"));
+  const folder = scratch("simhost-big-");
   fs.writeFileSync(path.join(folder, "big.dlg"), dialog.join("\n") + "\n");
   return folder;
 }

@@ -44,9 +44,22 @@ class Served {
   }
 }
 
+// Folders made for the tests of this worker, removed when it exits.
+const scratches = [];
+process.on("exit", () => {
+  for (const folder of scratches) fs.rmSync(folder, { recursive: true, force: true });
+});
+
+// A new empty folder in the temporary folder, removed at the end.
+function scratch(prefix) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  scratches.push(folder);
+  return folder;
+}
+
 // args: more simhost arguments; files: fixture names copied into the folder.
 async function serve(args = [], files = []) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "simhost-browser-"));
+  const folder = scratch("simhost-browser-");
   for (const f of files) fs.copyFileSync(path.join(FIXTURES, f), path.join(folder, f));
   const child = spawn(SIMHOST, ["--serve", ...args], { cwd: folder, stdio: ["ignore", "pipe", "pipe"] });
   const served = new Served(folder, child);
@@ -60,4 +73,4 @@ function replay(script, args = [], cwd) {
   return { status: r.status, out: r.stdout, err: r.stderr };
 }
 
-module.exports = { serve, replay, SIMHOST };
+module.exports = { serve, replay, scratch, SIMHOST };

@@ -1,4 +1,4 @@
-#include "dialog_file.h"
+#include "text/dialog_file.h"
 
 #include <cstdio>
 #include <map>

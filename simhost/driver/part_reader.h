@@ -1,0 +1,257 @@
+// The part file's reader: a SAX handler that checks the part while the
+// parser reads it.
+#ifndef SIMHOST_PART_READER_H
+#define SIMHOST_PART_READER_H
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "part_file.h"
+#include "part_kinds.h"
+
+namespace partfile {
+
+using value_json = nlohmann::json; // the reader's scalars: no order to keep
+
+// Counts how far the parser has read, so that every value can be given its
+// line and column when something is wrong with it.
+struct CountingIterator {
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char *;
+    using reference = const char &;
+
+    const char *at = nullptr;
+    const char **furthest = nullptr;
+
+    reference operator*() const { return *at; }
+    CountingIterator &operator++()
+    {
+        ++at;
+        if (at > *furthest)
+            *furthest = at;
+        return *this;
+    }
+    CountingIterator operator++(int)
+    {
+        CountingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const CountingIterator &other) const { return at == other.at; }
+    bool operator!=(const CountingIterator &other) const { return at != other.at; }
+};
+
+// What a value is, in a user's words.
+const char *json_kind(const value_json &value);
+
+// A scalar value as the reader keeps it until it knows where it belongs
+// (a container stands for itself only by its kind).
+struct Scalar {
+    value_json value;      // null when a container
+    const char *kind; // json_kind, or "a list" / "an object"
+    size_t offset = 0;
+    bool container = false;
+};
+
+// Reads the part while the parser goes: no document is built, every check
+// is made as soon as what it needs has been read, and a value is placed by
+// its byte offset, turned into a line only for the message.
+class PartReader : public nlohmann::json_sax<value_json> {
+public:
+    PartReader(const std::string &text, const char **furthest, Part &out)
+        : text_(text), furthest_(furthest), part_(out)
+    {
+        frames_.reserve(64);
+        names_.reserve(1024);
+    }
+
+    PartFileError error;
+    bool failed = false;
+
+    bool null() override { return scalar(value_json(nullptr)); }
+    bool boolean(bool v) override { return scalar(value_json(v)); }
+    bool number_integer(number_integer_t v) override { return scalar(value_json(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return scalar(value_json(v)); }
+    bool number_float(number_float_t v, const string_t &) override { return scalar(value_json(v)); }
+    bool string(string_t &v) override;
+    bool binary(binary_t &) override { return fail_at(here(), "binary values have no place in a part file"); }
+
+    bool start_object(std::size_t) override;
+    bool end_object() override;
+    bool start_array(std::size_t) override;
+    bool end_array() override;
+    bool key(string_t &k) override;
+
+    bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &ex) override;
+
+    // Called after a successful parse.
+    bool finish();
+
+private:
+    enum Kind { TOP, OBJECT, MEMBERS, ATTRIBUTES, ATTRIBUTE, SKIP };
+
+    struct KeySeen {
+        std::string key;
+        size_t offset; // of its value
+    };
+
+    struct Frame {
+        Kind kind = TOP;
+        size_t offset = 0; // where it starts
+        int skipped = 0;   // SKIP: containers still open inside
+        std::vector<KeySeen> keys;
+        std::string key;   // the key whose value comes next
+        // OBJECT
+        PartObject object;
+        bool named = false, root = false;
+        size_t name_offset = 0;
+        // An error that names the object, waiting for its name.
+        bool pending = false;
+        size_t pending_offset = 0;
+        std::string pending_what; // follows "NAME"
+        // ATTRIBUTE
+        bool titled = false;
+        Scalar title, value;
+        std::string value_key;
+        bool problem_key = false, problem_unknown = false;
+        std::string problem, problem_first;
+        size_t problem_offset = 0;
+    };
+
+    size_t here() const
+    {
+        // The parser may have read one character past a number; the value
+        // ends at the last character before any blanks.
+        size_t end = size_t(*furthest_ - text_.data());
+        while (end > 0 && std::isspace(static_cast<unsigned char>(text_[end - 1])))
+            --end;
+        return end > 0 ? end - 1 : 0;
+    }
+
+    int line_of(size_t offset) const
+    {
+        return 1 + int(std::count(text_.begin(), text_.begin() + long(std::min(offset, text_.size())), '\n'));
+    }
+
+    int column_of(size_t offset) const
+    {
+        size_t start = text_.rfind('\n', offset > 0 ? offset - 1 : 0);
+        start = (start == std::string::npos || offset == 0) ? 0 : start + 1;
+        int column = 1;
+        for (size_t i = start; i < offset && i < text_.size(); ++i)
+            if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80)
+                ++column;
+        return column;
+    }
+
+    bool fail_at(size_t offset, const std::string &what)
+    {
+        if (!failed) {
+            error.line = line_of(offset);
+            error.what = what;
+            failed = true;
+        }
+        return false;
+    }
+
+    // An error that starts with the object's name: now, or once it is read.
+    bool fail_named(Frame &object, size_t offset, const std::string &what)
+    {
+        if (object.named)
+            return fail_at(offset, "\"" + object.object.name + "\"" + what);
+        if (!object.pending) {
+            object.pending = true;
+            object.pending_offset = offset;
+            object.pending_what = what;
+        }
+        return true;
+    }
+
+    Frame &top() { return frames_[depth_ - 1]; }
+
+    Frame &push(Kind kind, size_t offset)
+    {
+        if (depth_ == frames_.size())
+            frames_.emplace_back();
+        Frame &f = frames_[depth_++];
+        f.kind = kind;
+        f.offset = offset;
+        f.skipped = 0;
+        f.keys.clear();
+        f.key.clear();
+        if (kind == OBJECT) {
+            f.object = PartObject();
+            f.named = f.root = f.pending = false;
+        } else if (kind == ATTRIBUTE) {
+            f.titled = f.problem_key = f.problem_unknown = false;
+            f.value_key.clear();
+        }
+        return f;
+    }
+
+    // The object a frame's attribute or list belongs to.
+    Frame &owner(size_t index) { return frames_[index]; }
+
+    bool value_in(const Scalar &v);
+    bool object_done(Frame &f);
+    bool attribute_done(Frame &f, Frame &owner);
+    bool text_in_1251(const std::string &utf8, size_t offset, const std::string &what, std::string &out,
+                      Frame &owner);
+    bool check_key(Frame &f, const std::string &k);
+
+    // Inside a skipped value containers are only counted, so that its end is found.
+    bool open_skipped()
+    {
+        if (depth_ == 0 || top().kind != SKIP)
+            return false;
+        ++top().skipped;
+        return true;
+    }
+
+    bool close_skipped()
+    {
+        Frame &f = top();
+        if (f.kind != SKIP || f.skipped == 0)
+            return false;
+        --f.skipped;
+        return true;
+    }
+
+    Scalar container(const char *kind) const
+    {
+        Scalar v;
+        v.kind = kind;
+        v.container = true;
+        v.offset = here();
+        return v;
+    }
+
+    bool scalar(value_json v)
+    {
+        Scalar s;
+        s.kind = json_kind(v);
+        s.value = std::move(v);
+        s.offset = here();
+        return value_in(s);
+    }
+
+    const std::string &text_;
+    const char **furthest_;
+    Part &part_;
+    std::vector<Frame> frames_;
+    size_t depth_ = 0;
+    int levels_ = 0; // objects open
+    bool seen_root_value_ = false;
+    std::unordered_map<std::string, size_t> names_; // name -> offset of the name
+};
+
+} // namespace partfile
+
+#endif
