@@ -211,6 +211,11 @@ test("requests without the token, or to another Host, get 403 and change nothing
   const hostile = await request.post(base + "/api/act", { data: '{"actions":[{"do":"pick","item":1e99}]}',
     headers: { "X-Simhost-Token": served.token, "Content-Type": "application/json" } });
   expect(hostile.status()).toBe(400);
+  for (const file of ["%zz", "%4", 7]) {
+    const r = await request.post(base + "/api/answer", { data: { file },
+      headers: { "X-Simhost-Token": served.token } });
+    expect(r.status(), `file id ${file}`).toBe(400);
+  }
   expect(await hostile.text()).not.toMatch(/at .*\(|Traceback|terminate/);
   const state = await (await request.get(base + "/api/state", { headers: { "X-Simhost-Token": served.token } })).json();
   expect(state.selection).toEqual([]);
@@ -304,6 +309,9 @@ test("a list of 100,000 phrases: the page holds the visible rows only", async ({
   await list(page).evaluate((el) => { el.scrollTop = el.scrollHeight; });
   await expect(row(page, 100000)).toHaveText(/ФРАЗА 100000$/);
   expect(await page.locator("[data-item=LIST_DESCR] [data-index]").count()).toBeLessThan(60);
+  const last = await rowParts(page, 100000);
+  expect(last.gap, "six digits: gap between number and text").toBeGreaterThanOrEqual(6);
+  expect(last.numberWhole).toBe(true);
   const sizes = [];
   page.on("response", async (r) => { if (r.url().endsWith("/api/act")) sizes.push((await r.body()).length); });
   await row(page, 100000).dblclick();
@@ -448,6 +456,15 @@ test("a whole session by keyboard alone", async ({ page }) => {
     await expect(node(page, name), name).toHaveAttribute("data-desc", " ЧЕРНОВАЯ ОБРАБОТКА ВЫБОРКА КАРМАНА");
   expect(await focusedName(page)).toBe("apply");
 
+  // A box of one button: it has the focus, and gives it back on Enter.
+  await tabTo(page, "ACTION_ABOUT", "Shift+Tab");
+  await page.keyboard.press("Enter");
+  await expect(page.locator('[data-box="message"]')).toBeVisible();
+  expect(await focusedName(page)).toBe("Ok");
+  await page.keyboard.press("Enter");
+  await expect(box(page)).toHaveCount(0);
+  expect(await focusedName(page)).toBe("ACTION_ABOUT");
+
   // File > Save by the arrow keys; the box gives the focus back to the menu.
   await tabTo(page, "menu-title", "Shift+Tab");
   await page.keyboard.press("ArrowDown");
@@ -561,15 +578,24 @@ test("a second tab on the session: an action from a stale view is refused and th
 });
 
 // Row n's number and text: apart, the number whole, the text cut or not.
+// Measured once the row is drawn with its text (rows are redrawn as blocks
+// arrive, so a row found before may be gone).
 async function rowParts(page, n) {
-  const r = await shown(page, n);
-  await expect(r).not.toHaveClass(/pending/);
-  return r.evaluate((el) => {
-    const num = el.querySelector(".list-number"), text = el.querySelector(".list-text");
-    const a = num.getBoundingClientRect(), b = text.getBoundingClientRect();
-    return { gap: b.left - a.right, numberWhole: num.scrollWidth <= num.clientWidth, cut: text.scrollWidth > text.clientWidth,
-      title: el.title, number: num.textContent };
-  });
+  await expect(await shown(page, n)).not.toHaveClass(/pending/);
+  let parts = null;
+  await expect.poll(async () => {
+    parts = await page.evaluate((n) => {
+      const el = document.querySelector(`[data-item="LIST_DESCR"] [data-index="${n}"]`);
+      if (!el || el.classList.contains("pending")) return null;
+      const num = el.querySelector(".list-number"), text = el.querySelector(".list-text");
+      const a = num.getBoundingClientRect(), b = text.getBoundingClientRect();
+      if (!a.width || !b.width) return null;
+      return { gap: b.left - a.right, numberWhole: num.scrollWidth <= num.clientWidth,
+        cut: text.scrollWidth > text.clientWidth, title: el.title, number: num.textContent };
+    }, n);
+    return parts !== null;
+  }, `row ${n} drawn`).toBe(true);
+  return parts;
 }
 
 test("long rows read whole on hover; row numbers never touch the text", async ({ page }) => {
@@ -622,5 +648,23 @@ test("the file box: a refused name stays, with why; a name that is not UTF-8 can
   await page.locator('[data-box] [data-answer="Rewrite"]').click();
   await expect(box(page)).toHaveCount(0);
   await expect(row(page, 1)).toHaveText(/ЧЕРНОВАЯ ОБРАБОТКА/);
+  await expect(page.locator("[data-error]")).toHaveText("");
+
+  // A folder so named is opened by the keyboard and a file in it chosen.
+  const rawFolder = Buffer.concat([Buffer.from(served.folder + "/"), Buffer.from([0xc4, 0xe5, 0xf2])]);
+  fs.mkdirSync(rawFolder);
+  fs.renameSync(raw, Buffer.concat([rawFolder, Buffer.from("/list.txt")]));
+  await fileMenu(page, 0);
+  const folderEntry = page.locator('[data-box] [data-file="\uFFFD\uFFFD\uFFFD"]');
+  await expect(folderEntry).toBeVisible();
+  await folderEntry.focus();
+  await page.keyboard.press("Enter");
+  await expect(page.locator('[data-box] [data-file=".."]')).toBeFocused();
+  await page.keyboard.press("ArrowDown");
+  await expect(page.locator('[data-box] [data-file="list.txt"]')).toBeFocused();
+  await page.keyboard.press("Enter");
+  await page.locator('[data-box] [data-answer="Append"]').click();
+  await expect(box(page)).toHaveCount(0);
+  await expect(page.locator("[data-dialog] .list-count")).toHaveText("44 items");
   await expect(page.locator("[data-error]")).toHaveText("");
 });
