@@ -243,7 +243,7 @@ int main(int argc, char **argv)
     m += "# velmora " + version + ": dialog item sheet\n\n";
     m += "Made by the build from `velmora.dlg` and the plug-in's callback table; do not edit it by hand.\n"
          "Build the host's dialog from it in the host's dialog designer, with every id exactly as written,\n"
-         "and save it as `velmora.dlg` in the host's dialog folder (`docs/real-host.md`, \"Installing\").\n"
+         "and save it as `velmora.dlg` in the host's dialog folder (`docs/real-host.md`, step 5).\n"
          "The texts are shown here in UTF-8; the plug-in itself uses code page 1251.\n\n";
     m += "## Items\n\n"
          "| column | what |\n|---|---|\n"
@@ -281,8 +281,8 @@ int main(int argc, char **argv)
     if (!layout.list_id.empty()) {
         m += "\n## Initial phrases of the list `" + layout.list_id + "`, in order\n\n"
              "The phrases the list starts with (`#`: the place in the list, from 1), unless the plant's phrase list\n"
-             "`velmora-templates.txt` or `VELMORA_TEMPLATES` replaces them (`docs/real-host.md`, \"The plant's\n"
-             "phrase list\").\n\n| # | phrase |\n|---|---|\n";
+             "`velmora-templates.txt` or `VELMORA_TEMPLATES` replaces them (`docs/real-host.md`, step 6).\n\n"
+             "| # | phrase |\n|---|---|\n";
         for (size_t i = 0; i < layout.items.size(); ++i)
             m += "| " + std::to_string(i + 1) + " | " + md(simtext::cp1251_to_utf8(layout.items[i])) + " |\n";
     }
