@@ -1,5 +1,6 @@
 #include "gate.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include <sys/random.h>
@@ -48,22 +49,73 @@ bool token_matches(const std::string &given, const std::string &token)
     return differ == 0;
 }
 
-std::string cookie_value(const std::string &header, const std::string &name)
+namespace {
+
+bool is_api(const std::string &path)
 {
-    size_t at = 0;
-    while (at < header.size()) {
-        size_t end = header.find(';', at);
-        if (end == std::string::npos)
-            end = header.size();
-        size_t first = header.find_first_not_of(' ', at);
-        if (first < end) {
-            size_t equals = header.find('=', first);
-            if (equals < end && header.compare(first, equals - first, name) == 0)
-                return header.substr(equals + 1, end - equals - 1);
-        }
-        at = end + 1;
+    return path.compare(0, 5, "/api/") == 0;
+}
+
+} // namespace
+
+bool takes_body(const std::string &method, const std::string &path)
+{
+    return method == "POST" && (path == "/api/act" || path == "/api/answer" || path == "/api/quit");
+}
+
+Verdict judge(const Asked &asked, int port, const std::string &token)
+{
+    if (!host_allowed(asked.host, port))
+        return REFUSE_FORBIDDEN;
+    if (asked.method != "GET" && asked.method != "HEAD" && asked.method != "POST")
+        return REFUSE_METHOD;
+    if (is_api(asked.path)) {
+        if (!token_matches(asked.token_header, token))
+            return REFUSE_FORBIDDEN;
+        // The page's origin is the address it was loaded from, which the
+        // Host of its own requests names.
+        if (!asked.origin.empty() && asked.origin != "http://" + asked.host)
+            return REFUSE_FORBIDDEN;
+        if (!asked.fetch_site.empty() && asked.fetch_site != "same-origin")
+            return REFUSE_FORBIDDEN;
+    } else if (asked.query_token && !token_matches(asked.token_in_query, token)) {
+        return REFUSE_FORBIDDEN;
     }
-    return std::string();
+    if (takes_body(asked.method, asked.path)) {
+        if (!asked.body)
+            return PASS;
+        std::string type = asked.content_type.substr(0, asked.content_type.find(';'));
+        while (!type.empty() && type.back() == ' ')
+            type.pop_back();
+        for (char &c : type)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        bool json = type == "application/json";
+        bool plain = asked.content_encoding.empty() || asked.content_encoding == "identity";
+        return json && plain ? PASS : REFUSE_TYPE;
+    }
+    // Anything else would have its body read whole, however long.
+    if (asked.method == "POST")
+        return REFUSE_NOT_FOUND;
+    return asked.body ? REFUSE_BODY : PASS;
+}
+
+int status_of(Verdict verdict)
+{
+    switch (verdict) {
+    case PASS:
+        return 200;
+    case REFUSE_FORBIDDEN:
+        return 403;
+    case REFUSE_NOT_FOUND:
+        return 404;
+    case REFUSE_METHOD:
+        return 405;
+    case REFUSE_BODY:
+        return 413;
+    case REFUSE_TYPE:
+        return 415;
+    }
+    return 403;
 }
 
 } // namespace serve

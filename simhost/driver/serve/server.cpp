@@ -1,5 +1,7 @@
 #include "server.h"
 
+#include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 
@@ -34,12 +36,68 @@ void refuse(httplib::Response &res, int status, const char *what)
     res.set_content(std::string("{\"error\":\"") + what + "\"}", json_type);
 }
 
+void refuse(httplib::Response &res, Verdict verdict)
+{
+    static const struct {
+        Verdict verdict;
+        const char *what;
+    } whys[] = {
+        {REFUSE_FORBIDDEN, "this session takes requests from its own page only: its token and its own address "
+                           "(127.0.0.1 or localhost)"},
+        {REFUSE_NOT_FOUND, "no such page"},
+        {REFUSE_METHOD, "this server takes GET and POST only"},
+        {REFUSE_BODY, "this request takes no body"},
+        {REFUSE_TYPE, "a request's body is JSON (application/json), not encoded"},
+        {PASS, nullptr},
+    };
+    const char *what = "the request was refused";
+    for (int i = 0; whys[i].what; ++i)
+        if (whys[i].verdict == verdict)
+            what = whys[i].what;
+    refuse(res, status_of(verdict), what);
+}
+
+Asked asked_of(const httplib::Request &req)
+{
+    Asked asked;
+    asked.method = req.method;
+    asked.path = req.path;
+    asked.host = req.get_header_value("Host");
+    asked.origin = req.get_header_value("Origin");
+    asked.fetch_site = req.get_header_value("Sec-Fetch-Site");
+    asked.token_header = req.get_header_value("X-Simhost-Token");
+    asked.query_token = req.has_param("token");
+    asked.token_in_query = req.get_param_value("token");
+    std::string length = req.get_header_value("Content-Length");
+    asked.body = req.has_header("Transfer-Encoding") || (!length.empty() && length != "0");
+    asked.content_type = req.get_header_value("Content-Type");
+    asked.content_encoding = req.get_header_value("Content-Encoding");
+    return asked;
+}
+
+// A compressed body is never read: it would be inflated before it is counted.
+bool encoded(const std::string &content_encoding)
+{
+    return !content_encoding.empty() && content_encoding != "identity";
+}
+
+// A form's parts are never read: the library's reader for them is not the
+// counted one.
+bool multipart(const std::string &content_type)
+{
+    std::string type;
+    for (char c : content_type.substr(0, 10))
+        type += char(std::tolower(static_cast<unsigned char>(c)));
+    return type == "multipart/";
+}
+
 // Nothing the page loads may come from anywhere but this server.
 void common_headers(httplib::Response &res)
 {
     res.set_header("Cache-Control", "no-store");
     res.set_header("X-Content-Type-Options", "nosniff");
     res.set_header("Referrer-Policy", "no-referrer");
+    res.set_header("Cross-Origin-Resource-Policy", "same-origin");
     res.set_header("Content-Security-Policy",
                    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
                    "connect-src 'self'; form-action 'none'; frame-ancestors 'none'; base-uri 'none'");
@@ -67,25 +125,22 @@ bool Server::bind(int port, std::string &problem)
     // A kept-alive connection must not hold the end of the session up.
     http.set_keep_alive_timeout(1);
     http.set_write_timeout(10, 0);
+    // A POST is judged once its body is read (counted, and never more than
+    // the limit), so that even a refusal is answered whole: a browser told
+    // nothing but a closed connection says only that the server is gone.
     http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
         common_headers(res);
-        std::string cookie_name = "simhost_token_" + std::to_string(port_);
-        std::string given = req.get_header_value("X-Simhost-Token");
-        if (given.empty())
-            given = cookie_value(req.get_header_value("Cookie"), cookie_name);
-        bool from_query = false;
-        if (given.empty() && req.has_param("token")) {
-            given = req.get_param_value("token");
-            from_query = true;
-        }
-        if (!host_allowed(req.get_header_value("Host"), port_) || !token_matches(given, token_)) {
-            refuse(res, 403, "this session needs its token and its own address (127.0.0.1 or localhost)");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        // The page's own requests then carry the token without showing it.
-        if (from_query)
-            res.set_header("Set-Cookie", cookie_name + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
-        return httplib::Server::HandlerResponse::Unhandled;
+        Asked asked = asked_of(req);
+        if (req.method == "POST" && !multipart(asked.content_type) && !encoded(asked.content_encoding))
+            return httplib::Server::HandlerResponse::Unhandled;
+        Verdict verdict = judge(asked, port_, token_);
+        if (verdict == PASS)
+            return httplib::Server::HandlerResponse::Unhandled;
+        refuse(res, verdict);
+        // A body left unread must not be taken for the next request.
+        if (asked.body || req.method == "POST")
+            res.set_header("Connection", "close");
+        return httplib::Server::HandlerResponse::Handled;
     });
     http.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
         refuse(res, 500, "the server could not answer this request");
@@ -125,15 +180,40 @@ bool Server::bind(int port, std::string &problem)
     http.Get("/api/files", [this, answer](const httplib::Request &req, httplib::Response &res) {
         answer(res, [&] { return backend_.files(req.get_param_value("folder")); });
     });
-    http.Post("/api/act", [this, answer](const httplib::Request &req, httplib::Response &res) {
-        answer(res, [&] { return backend_.act(req.body); });
-    });
-    http.Post("/api/answer", [this, answer](const httplib::Request &req, httplib::Response &res) {
-        answer(res, [&] { return backend_.answer(req.body); });
-    });
-    http.Post("/api/quit", [this, answer](const httplib::Request &, httplib::Response &res) {
-        answer(res, [this] { return backend_.quit(); });
-    });
+    // The body is counted as it comes, however it is sent: the length
+    // limit above holds for a Content-Length only, not for a chunked body.
+    auto post = [this, answer](const char *path, std::function<Reply(const std::string &)> work) {
+        impl_->http.Post(path, [this, answer, work](const httplib::Request &req, httplib::Response &res,
+                                                    const httplib::ContentReader &reader) {
+            std::string body;
+            bool over = false;
+            bool read = reader([&](const char *data, size_t length) {
+                over = length > size_t(BODY_LIMIT) - body.size();
+                if (over)
+                    return false;
+                body.append(data, length);
+                return true;
+            });
+            if (!read) {
+                int status = over ? 413 : res.status == 413 || res.status == 415 ? res.status : 400;
+                refuse(res, status, status == 413   ? "the request is over 64 KiB"
+                                    : status == 415 ? "a request's body is JSON (application/json), not encoded"
+                                                    : "the request's body is broken");
+                res.set_header("Connection", "close");
+                return;
+            }
+            Verdict verdict = judge(asked_of(req), port_, token_);
+            if (verdict != PASS || !work)
+                refuse(res, verdict != PASS ? verdict : REFUSE_NOT_FOUND);
+            else
+                answer(res, [&] { return work(body); });
+        });
+    };
+    post("/api/act", [this](const std::string &body) { return backend_.act(body); });
+    post("/api/answer", [this](const std::string &body) { return backend_.answer(body); });
+    post("/api/quit", [this](const std::string &) { return backend_.quit(); });
+    // Any other POST: refused by the gate once its body is read.
+    post(R"(.*)", nullptr);
 
     if (port == 0) {
         port_ = http.bind_to_any_port("127.0.0.1");
@@ -157,7 +237,15 @@ std::string Server::url() const
 
 void Server::start()
 {
-    thread_ = std::thread([this] { impl_->http.listen_after_bind(); });
+    // A stop() before the thread is listening would be missed, and the
+    // thread then listen for ever: start() returns once it listens.
+    auto over = std::make_shared<std::atomic<bool>>(false);
+    thread_ = std::thread([this, over] {
+        impl_->http.listen_after_bind();
+        *over = true;
+    });
+    while (!impl_->http.is_running() && !*over)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void Server::stop()

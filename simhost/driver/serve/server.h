@@ -1,7 +1,7 @@
-// The HTTP side of a browser session: 127.0.0.1 only, the run's token and the
-// Host header checked on every request, bodies capped, the page served from
-// the binary, and each API request handed to the front end. A request that
-// fails the gate gets 403 before anything reaches the front end.
+// The HTTP side of a browser session: 127.0.0.1 only, every request judged
+// by the gate (gate.h) before its body is read, bodies counted and capped,
+// the page served from the binary, and each API request handed to the front
+// end. A request the gate refuses never reaches the front end.
 #ifndef SIMHOST_SERVE_SERVER_H
 #define SIMHOST_SERVE_SERVER_H
 

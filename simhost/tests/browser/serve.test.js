@@ -202,7 +202,7 @@ test("requests without the token, or to another Host, get 403 and change nothing
     "an action without a token": await request.post(base + "/api/act", { data: select }),
     "a token one letter off": await request.post(base + "/api/act", { data: select, headers: { "X-Simhost-Token": "x" + served.token.slice(1) } }),
     "another Host": await request.post(base + "/api/act", { data: select, headers: { "X-Simhost-Token": served.token, Host: "evil.example:" + served.port } }),
-    "a wrong cookie": await request.post(base + "/api/quit", { data: {}, headers: { Cookie: "simhost_token_" + served.port + "=nope" } }),
+    "the token in a cookie": await request.post(base + "/api/quit", { data: {}, headers: { Cookie: "simhost_token_" + served.port + "=" + served.token } }),
   };
   for (const [what, r] of Object.entries(refused)) expect(r.status(), what).toBe(403);
   const big = await request.post(base + "/api/act", { data: "x".repeat(70 * 1024),

@@ -38,13 +38,31 @@ let dialogReturn = null; // ... when the dialog opened
 
 // Requests to the server, and what they send back.
 
+// The session's token comes once in the address simhost prints. It is kept
+// in this tab only (a reload keeps it; no other origin can read it) and sent
+// in a header that no other page can make the browser send.
+const TOKEN_KEY = "simhost-token";
+function takeToken() {
+  const given = new URLSearchParams(location.search).get("token");
+  if (given) {
+    try { sessionStorage.setItem(TOKEN_KEY, given); } catch (e) { /* kept in memory only */ }
+    history.replaceState(null, "", "/");
+    return given;
+  }
+  try { return sessionStorage.getItem(TOKEN_KEY) || ""; } catch (e) { return ""; }
+}
+const token = takeToken();
+
 async function request(method, path, body) {
   try {
+    const headers = { "X-Simhost-Token": token };
+    if (body !== undefined) headers["Content-Type"] = "application/json";
     const response = await fetch(path, {
       method,
-      headers: body === undefined ? {} : { "Content-Type": "application/json" },
+      headers,
       body: body === undefined ? undefined : JSON.stringify(body),
-      credentials: "same-origin",
+      credentials: "omit",
+      cache: "no-store",
     });
     let data = null;
     try { data = await response.json(); } catch (e) { data = null; }
@@ -719,10 +737,12 @@ window.addEventListener("DOMContentLoaded", async () => {
     command.value = "";
     act({ do: "command", line });
   });
+  if (!token) {
+    showError("this tab has no session token: open the address simhost printed (http://127.0.0.1:PORT/?token=...)");
+    return;
+  }
   // A tab coming back to the front shows the host as it now is.
   document.addEventListener("visibilitychange", () => { if (!document.hidden) refresh(); });
   window.addEventListener("focus", () => refresh());
-  // The token came in the address; the cookie carries it from now on.
-  if (location.search.includes("token=")) history.replaceState(null, "", "/");
   await refresh();
 });
