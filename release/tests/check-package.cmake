@@ -27,4 +27,11 @@ set(said "For the stand-in host simhost only: linked against libhostcore.dll and
 if(NOT said IN_LIST texts)
   message(FATAL_ERROR "${name}.zip: the version resource's Comments should be '${said}'; its texts: ${texts}")
 endif()
+# The DLL as shipped, stripped, still loads and runs a session.
+string(REPLACE "|" ";" run_env "${RUN_ENV}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${run_env} ${EMULATOR} ${SIMHOST} --plugin ${root}/velmora.dll ${SESSION}
+                OUTPUT_VARIABLE transcript ERROR_VARIABLE transcript RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${name}.zip: its velmora.dll should run ${SESSION} in simhost (status 0), found status ${rc}:\n${transcript}")
+endif()
 message("${name}.zip: checked")

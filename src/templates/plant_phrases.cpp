@@ -41,7 +41,8 @@ static const char *reason_of(enum phrase_file_result result, char *reason, size_
     const struct phrase_reason *r = phrase_reasons;
     while (r->text != NULL && r->result != result)
         ++r;
-    snprintf(reason, size, r->text != NULL ? r->text : "", LOAD_ITEMS_MAX);
+    // A result without a reason of its own still says the file was not used.
+    snprintf(reason, size, r->text != NULL ? r->text : "it cannot be read", LOAD_ITEMS_MAX);
     return reason;
 }
 
