@@ -20,7 +20,10 @@ struct Serving {
 Serving *serving = nullptr;
 
 // SIGINT and SIGTERM are taken by a thread of their own, which ends the
-// session the way the page's Quit does.
+// session the way the page's Quit does. Watched from before the address is
+// printed: whoever has read it may end the session at once, while the part
+// is still loading, and is owed the closing line. A signal that comes before
+// the session runs ends it as soon as it does.
 void watch_signals()
 {
     sigset_t signals;
@@ -49,6 +52,7 @@ bool serve_bind(const ServeOptions &options, std::FILE *out, std::string &proble
     if (!s.server->bind(options.port, problem))
         return false;
     serving = &s;
+    watch_signals();
     // Scripts that start a session wait for this line.
     std::fprintf(out, "simhost: serving %s\n", s.server->url().c_str());
     std::fflush(out);
@@ -57,7 +61,6 @@ bool serve_bind(const ServeOptions &options, std::FILE *out, std::string &proble
 
 int serve_run(Session &session)
 {
-    watch_signals();
     serving->server->start();
     int status = session.run(*serving->front);
     serving->front->ended();
