@@ -90,6 +90,10 @@ void floor_apply(int dialog_id)
     UF_UI_toggle_stoplight(1);
     struct host_item_value text = item("WIDE_S_DESC", HOST_ITEM_VALUE, 0);
     UF_STYLER_ask_value(dialog_id, &text);
+    char name[100];
+    std::snprintf(name, sizeof name, "velmora: DESC1 = \"%.40s\" on %d objects", text.value.string, count);
+    int mark = 0;
+    UF_UNDO_set_mark(HOST_UNDO_VISIBLE, name, &mark);
     struct host_attr_value value;
     std::memset(&value, 0, sizeof value);
     value.type = HOST_ATTR_STRING;
@@ -247,11 +251,15 @@ void apply_scene(benchmark::State &state)
     sim_select(nodes.data(), static_cast<int>(nodes.size()));
 }
 
+// Each Apply sets an undo mark and journals what it replaces; the host's
+// undo state starts afresh each time, as a session could set no more.
 void apply_loop(benchmark::State &state)
 {
     sim_text_type(description);
-    for (auto _ : state)
+    for (auto _ : state) {
         bench::act(state, SIM_APPLY, 0);
+        sim_undo_reset();
+    }
 }
 
 void apply_measured(benchmark::State &state)

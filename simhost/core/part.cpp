@@ -536,15 +536,10 @@ HOSTCORE_API int UF_ATTR_assign(host_tag tag, const char *title, struct host_att
                                    " bytes, over the host's attribute limit of " + std::to_string(int(HOST_ATTR_TEXT_MAX)));
     }
     attribute *a = find_attribute(*o, title);
-    undo_value before;
-    if (a) {
-        before.existed = true;
-        before.type = a->type;
-        before.integer = a->integer;
-        before.real = a->real;
-        before.text = a->text;
-    }
-    undo_journal(tag, title, before);
+    if (a)
+        undo_journal(tag, title, true, a->type, a->integer, a->real, a->text);
+    else
+        undo_journal(tag, title, false, 0, 0, 0, std::string());
     if (!a) {
         o->attributes.push_back(std::make_unique<attribute>());
         a = o->attributes.back().get();

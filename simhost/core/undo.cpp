@@ -11,10 +11,15 @@
 
 namespace {
 
+// The title and the old text lie in the journal's one buffer of texts, so
+// a change costs no allocation of its own.
 struct change {
     host_tag object;
-    std::string title; // 1251
-    undo_value before;
+    bool existed;
+    int type;
+    int integer;
+    double real;
+    size_t title_at, text_at, text_end; // the title runs up to text_at
 };
 
 struct mark {
@@ -27,7 +32,8 @@ struct mark {
 struct undo_state {
     std::vector<mark> marks;
     std::vector<change> journal;
-    int set = 0; // marks set in this session; never goes down
+    std::string texts; // 1251: each change's title, then its old text
+    int set = 0;       // marks set in this session; never goes down
 };
 
 undo_state &undo()
@@ -49,20 +55,32 @@ void fill(sim_attribute &out, const std::string &title, const undo_value &value)
     out.text = value.text.c_str();
 }
 
+size_t texts_at(const undo_state &u, size_t journal_at)
+{
+    return journal_at < u.journal.size() ? u.journal[journal_at].title_at : u.texts.size();
+}
+
 } // namespace
 
-void undo_journal(host_tag object, const char *title, const undo_value &before)
+void undo_journal(host_tag object, const char *title, bool existed, int type, int integer, double real,
+                  const std::string &text)
 {
     undo_state &u = undo();
     if (u.marks.empty())
         return;
-    u.journal.push_back(change{object, title, before});
+    change c = {object, existed, type, integer, real, u.texts.size(), 0, 0};
+    u.texts += title;
+    c.text_at = u.texts.size();
+    u.texts += text;
+    c.text_end = u.texts.size();
+    u.journal.push_back(c);
 }
 
 void undo_forget()
 {
     undo().marks.clear();
     undo().journal.clear();
+    undo().texts.clear();
 }
 
 extern "C" {
@@ -118,17 +136,25 @@ SIMCORE_API int sim_undo(sim_undo_visitor visitor, void *data)
     size_t first = u.marks[at].journal_at;
     for (size_t i = u.journal.size(); i-- > first;) {
         const change &c = u.journal[i];
+        std::string title = u.texts.substr(c.title_at, c.text_at - c.title_at);
+        undo_value before;
+        before.existed = c.existed;
+        before.type = c.type;
+        before.integer = c.integer;
+        before.real = c.real;
+        before.text = u.texts.substr(c.text_at, c.text_end - c.text_at);
         sim_undone shown = {};
         shown.object = c.object;
-        shown.title = c.title.c_str();
-        shown.existed = c.before.existed ? 1 : 0;
-        if (c.before.existed)
-            fill(shown.before, c.title, c.before);
-        sim_attribute_find(c.object, c.title.c_str(), &shown.now);
+        shown.title = title.c_str();
+        shown.existed = c.existed ? 1 : 0;
+        if (c.existed)
+            fill(shown.before, title, before);
+        sim_attribute_find(c.object, title.c_str(), &shown.now);
         if (visitor)
             visitor(&shown, data);
-        part_put_back(c.object, c.title, c.before);
+        part_put_back(c.object, title, before);
     }
+    u.texts.resize(texts_at(u, first));
     u.journal.resize(first);
     u.marks.resize(at);
     return 1;
@@ -137,6 +163,12 @@ SIMCORE_API int sim_undo(sim_undo_visitor visitor, void *data)
 SIMCORE_API int sim_undo_marks_set(void)
 {
     return undo().set;
+}
+
+SIMCORE_API void sim_undo_reset(void)
+{
+    undo_forget();
+    undo().set = 0;
 }
 
 } // extern "C"

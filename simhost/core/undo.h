@@ -16,8 +16,10 @@ struct undo_value {
 };
 
 // part.cpp, before UF_ATTR_assign changes an attribute: keeps what it was
-// while any mark could take it back; while none is set it keeps nothing.
-void undo_journal(host_tag object, const char *title, const undo_value &before);
+// (existed false: there was none) while any mark could take it back; while
+// none is set it keeps nothing.
+void undo_journal(host_tag object, const char *title, bool existed, int type, int integer, double real,
+                  const std::string &text);
 // A new part: its marks and journal go (the count of marks set stays).
 void undo_forget();
 // undo.cpp, taking a change back: the attribute as it was, or gone.

@@ -110,7 +110,7 @@ void Session::cmd_undo(const Words &w)
         transcript_.say("undo: nothing to undo (no undo mark is set)");
         return;
     }
-    std::string heading = "undo: back to the mark " + (*name ? q(name) : std::string("without a name"));
+    std::string heading = "undo: back to the mark " + (*name ? "'" + u(name) + "'" : std::string("without a name"));
     std::string taken;
     auto each = [](const struct sim_undone *change, void *data) {
         const char *object = sim_object_name(change->object);

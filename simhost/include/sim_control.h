@@ -145,6 +145,9 @@ SIMCORE_API const char *sim_undo_next(void);
 SIMCORE_API int sim_undo(sim_undo_visitor visitor, void *data);
 // Marks set in this session so far, refused ones not counted.
 SIMCORE_API int sim_undo_marks_set(void);
+// A host just started: no marks, no journal, none counted. For the
+// benchmarks, which apply far more often than a session may set marks.
+SIMCORE_API void sim_undo_reset(void);
 
 // ---- Memory the host hands out, host contexts, a run's balance ----
 
