@@ -3,7 +3,7 @@
 // list, the navigator's selection, host failures queued ahead), then act as
 // the user while the dialog is open (picks, double-clicks, typed texts,
 // buttons, any BLO_FILE entry, OK, Apply, Cancel, more failures, a new
-// selection) and answer whatever the plug-in asks (message dialogs, file
+// selection, the host's Undo) and answer whatever the plug-in asks (message dialogs, file
 // boxes). Up to three runs an input; after each the host's accounting must
 // hold.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -29,7 +29,7 @@ const char *const failable_operations[] = {
     "UF_initialize",         "UF_ask_application_module", "UF_PART_ask_display_part",
     "UF_get_fail_message",   "UF_CFI_ask_file_exist",     "UF_SETUP_ask_setup",
     "UF_SETUP_ask_program_root", "UF_NCGROUP_cycle_members", "UF_ATTR_cycle",
-    "UF_ATTR_assign",        "UF_STYLER_create_dialog",   "UF_STYLER_ask_value",
+    "UF_ATTR_assign",        "UF_UNDO_set_mark",          "UF_STYLER_create_dialog",   "UF_STYLER_ask_value",
     "UF_STYLER_set_value",   "UF_UI_message_dialog",      "UF_UI_create_filebox",
     "UF_UI_set_status",      "UF_UI_toggle_stoplight",    "UF_UI_ONT_ask_selected_nodes",
     "UF_UI_ONT_switch_view", "uc1601",                    nullptr};
@@ -184,7 +184,7 @@ void act(int action, int arg, const char *id)
 void run_dialog()
 {
     for (int step = 0; step < MAX_ACTIONS && sim_dialog_is_open() && in->remaining_bytes() > 0; ++step) {
-        switch (in->ConsumeIntegralInRange(0, 10)) {
+        switch (in->ConsumeIntegralInRange(0, 11)) {
         case 0: act(SIM_PICK, list_index(), nullptr); break;
         case 1: act(SIM_DOUBLE_CLICK, list_index(), nullptr); break;
         case 2: sim_text_type(in->ConsumeRandomLengthString(300).c_str()); break;
@@ -198,6 +198,7 @@ void run_dialog()
         case 8: select_objects(); break;
         case 9: queue_failures(1); break;
         case 10: act(SIM_CANCEL, 0, nullptr); break;
+        case 11: sim_undo(nullptr, nullptr); break; // the host's Undo, between callbacks
         }
     }
 }
