@@ -7,6 +7,7 @@
 #  include <filesystem>
 #  include <system_error>
 #endif
+#include "file_text.h"
 #include "templates.h"
 #include "../dialog/dialog.h"
 
@@ -19,6 +20,9 @@ static const char list_unreadable[] = "The list could not be read:\nthe file was
 static const char load_cut[] = "The file has more than %d items:\nonly its first %d were loaded.";
 static const char load_refused[] = "The list took only the first %d items of the file:\nthe rest was not loaded.";
 static const char load_list_unreadable[] = "The list could not be read:\nnothing was loaded.";
+static const char load_not_1251[] =
+    "The file is UTF-8, and its line %lu holds a character code page 1251 lacks:\nnothing was loaded.";
+static const char load_broken_utf8[] = "The file starts as UTF-8, but its line %lu is not UTF-8:\nnothing was loaded.";
 
 #if defined(_WIN32)
 // Windows opens a device for these names in any folder and with any
@@ -106,9 +110,12 @@ static int choose_file(const char *prompt, const char *title, const char *defaul
 }
 
 // The file a block at a time: getc takes the stream's lock for every byte,
-// which cost more than the host's own work for each line.
+// which cost more than the host's own work for each line. A UTF-8 file's
+// blocks are converted to 1251 as they come.
 struct file_block {
     FILE *file;
+    struct file_text_convert *convert; // NULL: the bytes as they are
+    int failed;                        // a UTF-8 file no longer converts: it changed
     size_t length;
     unsigned char bytes[4096];
 };
@@ -116,8 +123,81 @@ struct file_block {
 // The next block's length; 0 at the end of the file or when a read failed.
 static size_t read_block(struct file_block *block)
 {
-    block->length = fread(block->bytes, 1, sizeof block->bytes, block->file);
-    return block->length;
+    for (;;) {
+        block->length = block->failed ? 0 : fread(block->bytes, 1, sizeof block->bytes, block->file);
+        if (block->convert == NULL || block->failed)
+            return block->length;
+        if (block->length == 0) {
+            block->failed = !file_text_convert_end(block->convert);
+            return 0;
+        }
+        long converted = file_text_convert_bytes(block->convert, block->bytes, block->length);
+        if (converted < 0) {
+            block->failed = 1;
+            block->length = 0;
+            return 0;
+        }
+        block->length = (size_t)converted;
+        // A block of continuation bytes, or the byte-order mark alone, gives no character yet.
+        if (converted > 0)
+            return block->length;
+    }
+}
+
+static int block_failed(const struct file_block *block)
+{
+    return block->failed || ferror(block->file);
+}
+
+// The line (from 1) of a byte of the file, counting its line feeds; the
+// file is then at its start again.
+static unsigned long line_of_byte(struct file_block *block, unsigned long long at)
+{
+    unsigned long line = 1;
+    unsigned long long seen = 0;
+    rewind(block->file);
+    while (seen < at && read_block(block) > 0) {
+        size_t count = block->length;
+        if (at - seen < count)
+            count = (size_t)(at - seen);
+        for (const unsigned char *lf = block->bytes, *end = block->bytes + count;
+             (lf = (const unsigned char *)memchr(lf, '\n', (size_t)(end - lf))) != NULL; ++lf)
+            ++line;
+        seen += block->length;
+    }
+    rewind(block->file);
+    return line;
+}
+
+// Reads the whole file (or as far as it takes) to tell its kind, before
+// anything changes, then stands at its start again with the first block
+// read, converted for a UTF-8 file. -1 when a read failed; else 0 and the
+// kind, with the line at fault for a refusal.
+static int tell_text(struct file_block *block, struct file_text_convert *convert, enum file_text_kind *kind,
+                     unsigned long *line)
+{
+    struct file_text_scan scan;
+    file_text_scan_start(&scan);
+    block->convert = NULL;
+    block->failed = 0;
+    while (file_text_scan_bytes(&scan, block->bytes, block->length) && read_block(block) > 0) {
+    }
+    if (ferror(block->file))
+        return -1;
+    unsigned long long at = 0;
+    *kind = file_text_scan_end(&scan, &at);
+    if (*kind == FILE_TEXT_NOT_1251 || *kind == FILE_TEXT_BROKEN_UTF8) {
+        *line = line_of_byte(block, at);
+        return 0;
+    }
+    rewind(block->file);
+    if (*kind == FILE_TEXT_UTF8) {
+        file_text_convert_start(convert);
+        block->convert = convert;
+    }
+    if (read_block(block) == 0 && block_failed(block))
+        return -1;
+    return 0;
 }
 
 // Why a load stopped before the end of its file.
@@ -214,7 +294,7 @@ static int read_items(struct file_block *block, int dialog_id, struct host_item_
             at = lf + 1;
         }
     } while (reader.stop == LOAD_WHOLE && read_block(block) > 0);
-    if (reader.stop == LOAD_WHOLE && ferror(block->file))
+    if (reader.stop == LOAD_WHOLE && block_failed(block))
         return -1;
     // A last line without a line end; a lone CR before the end is its line end.
     if (in_line && reader.stop == LOAD_WHOLE)
@@ -285,12 +365,25 @@ void load_template_file(int dialog_id)
         show_message(open_failed);
         return;
     }
-    // The list is only given up once the file has proved readable.
+    // The list is only given up once the whole file has proved readable,
+    // and loadable as the text it holds.
     struct file_block block;
     block.file = file;
-    if (read_block(&block) == 0 && ferror(file)) {
+    block.convert = NULL;
+    block.failed = 0;
+    struct file_text_convert convert;
+    enum file_text_kind kind = FILE_TEXT_1251;
+    unsigned long line = 0;
+    if ((read_block(&block) == 0 && ferror(file)) || tell_text(&block, &convert, &kind, &line) != 0) {
         fclose(file);
         show_message(open_failed);
+        return;
+    }
+    if (kind == FILE_TEXT_NOT_1251 || kind == FILE_TEXT_BROKEN_UTF8) {
+        fclose(file);
+        char refusal[160];
+        snprintf(refusal, sizeof refusal, kind == FILE_TEXT_NOT_1251 ? load_not_1251 : load_broken_utf8, line);
+        show_message(refusal);
         return;
     }
     if (answer == MERGE_REWRITE) {
