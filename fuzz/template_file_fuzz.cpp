@@ -1,9 +1,10 @@
 // Template file bytes through the plug-in's load and save, in one run of the
-// dialog: load with Rewrite, load again with Append, save to a new file, load
-// that back, append it to itself; an input of many lines is also repeated
+// dialog: told as 1251 or UTF-8 (or refused), load with Rewrite, load again
+// with Append, save to a new file, load that back, append it to itself; an input of many lines is also repeated
 // past the load limit and loaded. Each list and file must be what the
 // format's rules (docs/template-files.md) make of the bytes, computed here on
 // their own; the host's accounting must hold after the run.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "text/cp1251.h"
 
 namespace {
 
@@ -51,6 +53,54 @@ Items items_of(const std::string &bytes)
         start = last ? bytes.size() : end + 1;
     }
     return items;
+}
+
+// What a file's bytes hold, as the rules for UTF-8 files state them: a
+// byte-order mark, or valid UTF-8 with a character of several bytes, is
+// UTF-8 and converted to 1251; such a file holding a character 1251 lacks,
+// or starting with the mark and then not UTF-8, is refused with a message
+// naming the line. Every other file is 1251 as it is.
+struct FileText {
+    std::string bytes;   // 1251
+    std::string refusal; // the message; empty when the file loads
+};
+
+FileText text_of(const std::string &file)
+{
+    FileText text;
+    bool bom = file.compare(0, 3, "\xEF\xBB\xBF") == 0, multibyte = false;
+    size_t invalid = std::string::npos, lacking = std::string::npos;
+    std::string converted;
+    for (size_t pos = 0; pos < file.size();) {
+        size_t at = pos;
+        char32_t c;
+        if (!simtext::utf8_next(file, pos, c)) {
+            invalid = at;
+            break;
+        }
+        multibyte = multibyte || c >= 0x80;
+        if (at == 0 && c == 0xFEFF)
+            continue;
+        int byte = simtext::cp1251_from_unicode(c);
+        if (byte >= 0) {
+            converted += char(byte);
+        } else if (lacking == std::string::npos) {
+            lacking = at;
+            if (bom)
+                break;
+        }
+    }
+    auto line = [&](size_t at) { return std::to_string(1 + std::count(file.begin(), file.begin() + long(at), '\n')); };
+    if (lacking != std::string::npos && (bom || (invalid == std::string::npos && multibyte)))
+        text.refusal = "The file is UTF-8, and its line " + line(lacking) +
+                       " holds a character code page 1251 lacks:\nnothing was loaded.";
+    else if (bom && invalid != std::string::npos)
+        text.refusal = "The file starts as UTF-8, but its line " + line(invalid) + " is not UTF-8:\nnothing was loaded.";
+    else if (bom || (invalid == std::string::npos && multibyte))
+        text.bytes = converted;
+    else
+        text.bytes = file;
+    return text;
 }
 
 // LF ends each item, CR LF one that ends in a CR (so that it keeps it).
@@ -123,7 +173,17 @@ void run_dialog()
     const std::string loaded = fuzz::in_sandbox("loaded.txt");
     const std::string saved = fuzz::in_sandbox("saved.txt");
     fuzz::write_file(loaded, *input);
-    const Items items = items_of(*input);
+    const FileText text = text_of(*input);
+    char refused[256];
+    if (!text.refusal.empty()) {
+        // Told before the list changes, Rewrite or not.
+        const Items before = list_now();
+        file_entry("load refused, Rewrite", 0, loaded, "Rewrite", text.refusal.c_str());
+        expect_list("load refused, Rewrite", before);
+        sim_dialog_action(SIM_CANCEL, 0, nullptr, refused, sizeof refused);
+        return;
+    }
+    const Items items = items_of(text.bytes);
 
     file_entry("load, Rewrite", 0, loaded, "Rewrite");
     expect_list("load, Rewrite", items);
@@ -138,12 +198,21 @@ void run_dialog()
     const std::string written = file_of(twice);
     expect_file("save", saved, written);
 
-    file_entry("load the saved file", 0, saved, "Rewrite");
-    Items back = items_of(written);
+    // Saved in 1251, which read as UTF-8 only where its bytes happen to be
+    // valid UTF-8 with a character of several bytes ("Р°" is U+0430 so).
+    const FileText saved_text = text_of(written);
+    Items back;
+    if (saved_text.refusal.empty()) {
+        file_entry("load the saved file", 0, saved, "Rewrite");
+        back = items_of(saved_text.bytes);
+    } else {
+        back = list_now();
+        file_entry("load the saved file", 0, saved, "Rewrite", saved_text.refusal.c_str());
+    }
     expect_list("load the saved file", back);
     // Items read from a file hold no LF and at most 132 characters: every
     // one comes back as it was, one ending in a CR too.
-    if (back != twice)
+    if (back != twice && saved_text.bytes == written)
         fuzz::finding("a list saved and loaded back is not the same list\n  saved  " + shown(twice) +
                       "\n  loaded " + shown(back));
 
@@ -157,16 +226,18 @@ void run_dialog()
         std::string many;
         for (size_t copies = LOAD_MAX / items.size() + 1; copies > 0; --copies)
             many += one;
-        Items all = items_of(many);
+        // A byte-order mark now stands inside the file too, where 1251 lacks it.
+        const FileText many_text = text_of(many);
+        Items all = many_text.refusal.empty() ? items_of(many_text.bytes) : list_now();
         bool cut = all.size() > LOAD_MAX;
         if (cut)
             all.resize(LOAD_MAX);
         fuzz::write_file(loaded, many);
-        file_entry("load past the limit", 0, loaded, "Rewrite", cut ? CUT_MESSAGE : nullptr);
+        file_entry("load past the limit", 0, loaded, "Rewrite",
+                   !many_text.refusal.empty() ? many_text.refusal.c_str() : cut ? CUT_MESSAGE : nullptr);
         expect_list("load past the limit", all);
     }
 
-    char refused[256];
     sim_dialog_action(SIM_CANCEL, 0, nullptr, refused, sizeof refused);
 }
 

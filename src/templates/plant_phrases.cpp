@@ -30,6 +30,8 @@ static const struct phrase_reason phrase_reasons[] = {
     {PHRASES_UNREADABLE, "it cannot be read"},
     {PHRASES_TOO_MANY, "it has more than %d items"},
     {PHRASES_REFUSED, "the list refused one of its phrases"},
+    {PHRASES_NOT_1251, "it is UTF-8 and holds a character code page 1251 lacks"},
+    {PHRASES_BROKEN_UTF8, "it starts as UTF-8 but is not UTF-8 throughout"},
     {PHRASES_READ, NULL}};
 
 // The file whose phrases the list started with; empty when it started with

@@ -178,8 +178,6 @@ static int tell_text(struct file_block *block, struct file_text_convert *convert
 {
     struct file_text_scan scan;
     file_text_scan_start(&scan);
-    block->convert = NULL;
-    block->failed = 0;
     while (file_text_scan_bytes(&scan, block->bytes, block->length) && read_block(block) > 0) {
     }
     if (ferror(block->file))
@@ -198,6 +196,20 @@ static int tell_text(struct file_block *block, struct file_text_convert *convert
     if (read_block(block) == 0 && block_failed(block))
         return -1;
     return 0;
+}
+
+// The file's first block, read once its text is told: -1 when a read failed.
+static int open_text(FILE *file, struct file_block *block, struct file_text_convert *convert,
+                     enum file_text_kind *kind, unsigned long *line)
+{
+    block->file = file;
+    block->convert = NULL;
+    block->failed = 0;
+    *kind = FILE_TEXT_1251;
+    *line = 0;
+    if (read_block(block) == 0 && ferror(file))
+        return -1;
+    return tell_text(block, convert, kind, line);
 }
 
 // Why a load stopped before the end of its file.
@@ -314,8 +326,17 @@ enum phrase_file_result read_phrase_file(int dialog_id, const char *path, int po
     if (file == NULL)
         return PHRASES_UNREADABLE;
     struct file_block block;
-    block.file = file;
-    read_block(&block);
+    struct file_text_convert convert;
+    enum file_text_kind text;
+    unsigned long line;
+    if (open_text(file, &block, &convert, &text, &line) != 0) {
+        fclose(file);
+        return PHRASES_UNREADABLE;
+    }
+    if (text == FILE_TEXT_NOT_1251 || text == FILE_TEXT_BROKEN_UTF8) {
+        fclose(file);
+        return text == FILE_TEXT_NOT_1251 ? PHRASES_NOT_1251 : PHRASES_BROKEN_UTF8;
+    }
     struct host_item_value record;
     item_record(&record, LIST_DESCR, HOST_ITEM_LIST_INSERT, 0);
     enum load_stop stop = LOAD_WHOLE;
@@ -368,13 +389,10 @@ void load_template_file(int dialog_id)
     // The list is only given up once the whole file has proved readable,
     // and loadable as the text it holds.
     struct file_block block;
-    block.file = file;
-    block.convert = NULL;
-    block.failed = 0;
     struct file_text_convert convert;
-    enum file_text_kind kind = FILE_TEXT_1251;
-    unsigned long line = 0;
-    if ((read_block(&block) == 0 && ferror(file)) || tell_text(&block, &convert, &kind, &line) != 0) {
+    enum file_text_kind kind;
+    unsigned long line;
+    if (open_text(file, &block, &convert, &kind, &line) != 0) {
         fclose(file);
         show_message(open_failed);
         return;
@@ -382,7 +400,10 @@ void load_template_file(int dialog_id)
     if (kind == FILE_TEXT_NOT_1251 || kind == FILE_TEXT_BROKEN_UTF8) {
         fclose(file);
         char refusal[160];
-        snprintf(refusal, sizeof refusal, kind == FILE_TEXT_NOT_1251 ? load_not_1251 : load_broken_utf8, line);
+        if (kind == FILE_TEXT_NOT_1251)
+            snprintf(refusal, sizeof refusal, load_not_1251, line);
+        else
+            snprintf(refusal, sizeof refusal, load_broken_utf8, line);
         show_message(refusal);
         return;
     }

@@ -34,7 +34,9 @@ enum phrase_file_result {
     PHRASES_NOT_A_FILE,
     PHRASES_UNREADABLE,
     PHRASES_TOO_MANY,
-    PHRASES_REFUSED
+    PHRASES_REFUSED,
+    PHRASES_NOT_1251,   // UTF-8 holding a character 1251 lacks
+    PHRASES_BROKEN_UTF8 // starts as UTF-8, then is not
 };
 enum phrase_file_result read_phrase_file(int dialog_id, const char *path, int position, int insert, int *count);
 
