@@ -110,9 +110,7 @@ void Session::cmd_show(const Words &w)
         int total = sim_list_count();
         int from = w.size() > 2 ? number_of(w[2], "FROM") : 1;
         int count = w.size() > 3 ? number_of(w[3], "COUNT") : 20;
-        if (total == 0 && from == 1)
-            return transcript_.say(list_picture(0, count));
-        if (from < 1 || from > total)
+        if (from < 1 || (from > total && !(total == 0 && from == 1)))
             bad_input("show list: there is no list item " + std::to_string(from) + ": the list holds " +
                       plural(total, "item", "items"));
         if (count < 1)
