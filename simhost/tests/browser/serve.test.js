@@ -634,6 +634,20 @@ test("the file box: a refused name stays, with why; a name that is not UTF-8 can
   await name.press("Enter");
   await expect(box(page)).toHaveCount(0);
 
+  // Refused again inside a subfolder: the box still shows that folder.
+  fs.mkdirSync(path.join(served.folder, "sub"));
+  await fileMenu(page, 1);
+  await page.locator('[data-box] [data-file="sub"]').click();
+  await expect(page.locator('[data-box] [data-file=".."]')).toBeVisible();
+  await name.fill("sub/" + tooLong);
+  await name.press("Enter");
+  await expect(page.locator("[data-box] [data-problem]")).toContainText("bytes; a file box holds at most");
+  await expect(name).toHaveValue("sub/" + tooLong);
+  await expect(page.locator('[data-box] [data-file=".."]')).toBeVisible();
+  await expect(page.locator(".file-where").last()).toHaveText(/^Look in: .*\/sub$/);
+  await page.keyboard.press("Escape");
+  await expect(box(page)).toHaveCount(0);
+
   // "При.txt" in code page 1251: not UTF-8.
   const raw = Buffer.concat([Buffer.from(served.folder + "/"), Buffer.from([0xcf, 0xf0, 0xe8]), Buffer.from(".txt")]);
   fs.renameSync(path.join(served.folder, "phrases.txt"), raw);

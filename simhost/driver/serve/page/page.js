@@ -31,8 +31,8 @@ let queue = Promise.resolve();
 let anchor = null;      // the navigator row Shift counts from
 let navCurrent = null;  // the navigator row the keyboard is on
 let list = { version: -1, rows: new Map(), asked: new Set(), cursor: -1 };
-let fileFolder = "";    // the file box's folder, from the root (its id)
 let shownBoxKey = "";
+let boxFolder = "";     // the folder the file box shows (its id), kept while it asks
 let boxReturn = null;   // what had the focus when the box opened
 let dialogReturn = null; // ... when the dialog opened
 
@@ -574,6 +574,7 @@ function showBox(box) {
     return;
   }
   if (!wasShown) boxReturn = document.activeElement;
+  if (!wasShown || box.kind !== "filebox") boxFolder = box.folder || "";
   host.inert = true;
   layer.hidden = false;
   const lines = box.lines.map((line, i) => i === 0
@@ -644,8 +645,8 @@ function fileBox(box, lines) {
     el("div", { class: "box-buttons" },
       el("button", { "data-answer": "ok", onclick: choose }, "OK"),
       el("button", { "data-answer": "cancel", onclick: () => answer({ cancel: true }) }, "Cancel")));
-  fileFolder = box.folder || "";
-  browse(fileFolder, { where, entries, pick, choose: (entry) => { pick(entry); choose(); } }, false);
+  // Asked again (a name refused): in the folder it was showing.
+  browse(boxFolder, { where, entries, pick, choose: (entry) => { pick(entry); choose(); } }, false);
   return node;
 }
 
@@ -656,7 +657,7 @@ async function browse(folder, box, focusList) {
   const data = await request("GET", "/api/files?folder=" + folder);
   if (!data) return;
   const { where, entries } = box;
-  fileFolder = data.folder;
+  boxFolder = data.folder;
   where.textContent = "Look in: " + data.shown;
   const rows = [];
   const up = data.up === undefined ? null : data.up;
