@@ -682,3 +682,30 @@ test("the file box: a refused name stays, with why; a name that is not UTF-8 can
   await expect(page.locator("[data-dialog] .list-count")).toHaveText("44 items");
   await expect(page.locator("[data-error]")).toHaveText("");
 });
+
+test("every question has its least harmful answer as the default: Enter takes nothing away", async ({ page }) => {
+  const before = "ЧЕРНОВАЯ ОБРАБОТКА КАРМАНА Z-12.0";
+  const questions = [
+    { what: "the merge of the part's descriptions", answers: ["Rewrite", "Append", "Cancel"],
+      ask: () => fileMenu(page, 4), back: "menu-title" },
+    { what: "Apply on an empty text", answers: ["Clear", "Cancel"],
+      ask: () => page.locator('[data-button="apply"]').click(), back: "apply" },
+  ];
+  await open(page);
+  await node(page, "ROUGH_POCKET").click();
+  await run(page);
+  for (const q of questions) {
+    await q.ask();
+    await expect(box(page), q.what).toBeVisible();
+    await expect(page.locator("[data-box] [data-answer]"), q.what).toHaveText(q.answers);
+    expect(await focusedName(page), q.what).toBe("Cancel");
+    await page.screenshot({ path: test.info().outputPath(q.answers.join("-") + ".png") });
+    await page.keyboard.press("Enter");
+    await expect(box(page), q.what).toHaveCount(0);
+    expect(await focusedName(page), q.what).toBe(q.back);
+    await expect(page.locator("[data-dialog] .list-count"), q.what).toHaveText("22 items");
+    await expect(node(page, "ROUGH_POCKET"), q.what).toHaveAttribute("data-desc", before);
+  }
+  expect(await served.stop()).toBe(0);
+  expect(served.out.match(/answered Cancel/g) || []).toHaveLength(2);
+});
