@@ -97,7 +97,11 @@ std::string Session::path_of(const simtext::Word &word)
 {
     if (word.utf8.empty())
         bad_input("an empty path");
-    return path_absolute(word.utf8, front_ ? front_->folder() : current_folder());
+    std::string path = path_absolute(word.utf8, front_ ? front_->folder() : current_folder());
+    std::string problem;
+    if (front_ && !front_->confine(path, problem))
+        bad_input(problem);
+    return path;
 }
 
 void Session::cmd_show(const Words &w)

@@ -16,6 +16,11 @@ void FrontEnd::acknowledge(const Notice &)
 {
 }
 
+bool FrontEnd::confine(const std::string &, std::string &) const
+{
+    return true;
+}
+
 void FrontEnd::show_dialog(Transcript &transcript, DialogMoment moment, const DialogView &before,
                            const DialogView &now)
 {

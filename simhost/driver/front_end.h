@@ -78,6 +78,11 @@ public:
     virtual bool choose_path(const FileQuestion &question, std::string &path);
     // Returns once the person has seen the box.
     virtual void acknowledge(const Notice &notice);
+    // Whether the session may use a path (absolute, UTF-8) that a line
+    // names or a file box answers; false with why when not. Asked when the
+    // line runs and again when the host hands the path on. A browser
+    // session keeps every path inside its file box's folder.
+    virtual bool confine(const std::string &absolute, std::string &problem) const;
 
     // The dialog in the transcript: by default its items as it opens and
     // what each action changed, as a script's transcript shows them.

@@ -9,6 +9,11 @@
 void Session::cmd_run(const Words &w)
 {
     need_words(w, 0, 0, "run");
+    // The host reads a dialog file a line named once the plug-in asks for
+    // it: checked again now, as it may lead elsewhere since.
+    std::string problem;
+    if (!dialog_named_.empty() && !front_->confine(dialog_named_, problem))
+        bad_input("run: the dialog file: " + problem);
     run_plugin();
 }
 

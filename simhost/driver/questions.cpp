@@ -161,14 +161,21 @@ int Session::on_filebox(const struct sim_filebox *box, char *path, size_t path_s
         c = file_choices_.front();
         file_choices_.pop_front();
         from = " (the filebox of line " + std::to_string(c.line.number) + ")";
-        if (!c.cancel && (!path || c.path.size() >= path_size)) {
-            std::string wrong = "filebox: the path is " + std::to_string(c.path.size()) +
-                                " bytes; this file box holds at most " + std::to_string(path_size ? path_size - 1 : 0);
+        // The path is checked again now it is handed on: what it names may
+        // have changed since the line that queued it.
+        std::string wrong;
+        if (!c.cancel && (!path || c.path.size() >= path_size))
+            wrong = "filebox: the path is " + std::to_string(c.path.size()) + " bytes; this file box holds at most " +
+                    std::to_string(path_size ? path_size - 1 : 0);
+        else if (!c.cancel && front_ && !front_->confine(c.shown, wrong))
+            wrong = "filebox: " + wrong;
+        if (!wrong.empty()) {
             if (!live())
                 bad_input_at(c.line, wrong);
             transcript_.say(wrong + ": the file is asked for here");
+            std::string refused = c.shown;
             c = FileChoice();
-            ask_path(box, c, path_size);
+            ask_path(box, c, path_size, wrong, refused);
             from = c.how;
         }
     } else {
@@ -188,13 +195,16 @@ int Session::on_filebox(const struct sim_filebox *box, char *path, size_t path_s
 }
 
 // Until a path fits the box or the person closes it.
-bool Session::ask_path(const struct sim_filebox *box, FileChoice &choice, size_t path_size)
+bool Session::ask_path(const struct sim_filebox *box, FileChoice &choice, size_t path_size, const std::string &problem,
+                       const std::string &refused)
 {
     FileQuestion question;
     question.title = u(box->title);
     question.prompt = u(box->prompt);
     question.filter = u(box->filter);
     question.proposed = u(box->default_name);
+    question.problem = problem;
+    question.typed = refused;
     for (;;) {
         std::string typed;
         if (!front_->choose_path(question, typed)) {
@@ -213,7 +223,7 @@ bool Session::ask_path(const struct sim_filebox *box, FileChoice &choice, size_t
         else if (choice.path.size() >= path_size || choice.path.size() >= HOST_PATH_SIZE)
             question.problem = "the path is " + std::to_string(choice.path.size()) +
                                " bytes; a file box holds at most " + std::to_string(HOST_PATH_SIZE - 1);
-        else
+        else if (front_->confine(choice.shown, question.problem))
             return true;
         transcript_.say(question.problem);
         question.typed = typed;

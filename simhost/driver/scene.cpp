@@ -72,6 +72,7 @@ void Session::cmd_dialog(const Words &w)
     need_words(w, 1, 1, "dialog FILE");
     std::string path = path_of(w[1]);
     sim_dialog_file_set(path.c_str());
+    dialog_named_ = path;
     transcript_.say("dialog file from now on: " + path_for_display(path));
 }
 

@@ -172,7 +172,9 @@ private:
     void cmd_answer(const Words &w);
     void cmd_filebox(const Words &w);
     int ask_button(const struct sim_message_dialog *dialog, const std::vector<int> &shown);
-    bool ask_path(const struct sim_filebox *box, FileChoice &choice, size_t path_size);
+    // problem, refused: why the path queued for this box was not taken.
+    bool ask_path(const struct sim_filebox *box, FileChoice &choice, size_t path_size,
+                  const std::string &problem = std::string(), const std::string &refused = std::string());
     void record_answer(const std::string &line);
     void unused_answers();
 
@@ -214,6 +216,8 @@ private:
     bool in_run_ = false;
     int run_host_failures_ = 0;
     DialogView shown_;
+
+    std::string dialog_named_; // the dialog file a line named; empty: the command line's
 
     Recorder *recorder_ = nullptr;
     bool quit_ = false;

@@ -115,6 +115,12 @@ int BrowserFront::choose_button(const ButtonQuestion &question)
     return chosen;
 }
 
+bool BrowserFront::confine(const std::string &absolute, std::string &problem) const
+{
+    std::string inside;
+    return files_.resolve(absolute, inside, problem);
+}
+
 bool BrowserFront::choose_path(const FileQuestion &question, std::string &path)
 {
     box_ = BOX_FILE;

@@ -36,6 +36,7 @@ public:
     const std::string &folder() const override { return files_.root(); }
     int choose_button(const ButtonQuestion &question) override;
     bool choose_path(const FileQuestion &question, std::string &path) override;
+    bool confine(const std::string &absolute, std::string &problem) const override;
     void acknowledge(const Notice &notice) override;
     void seen(SessionEvent event, const std::string &utf8) override;
     std::string help_footer() const override;

@@ -44,20 +44,48 @@ bool FileFolder::open(const std::string &root, std::string &problem)
     return true;
 }
 
-bool FileFolder::inside(const std::string &absolute) const
+// Follows the path a name at a time, as the system does when the file is
+// opened: each name that exists must lead inside the root, through whatever
+// links, and a link that leads to nothing is refused (a file made through it
+// lands wherever it points, and that may change once checked). Names past the
+// last one that exists are made where that one leads.
+bool FileFolder::inside(const std::string &absolute, std::string &why) const
 {
+    why.clear();
     if (!below(absolute, root_))
         return false;
-    // The part of the path that exists decides where it really leads.
-    std::string existing = absolute;
-    std::string real;
-    while (!real_path(existing, real)) {
-        size_t slash = existing.rfind('/');
-        if (slash == std::string::npos || slash == 0)
+    std::string at = root_; // a real path
+    for (size_t from = root_ == "/" ? 1 : root_.size() + 1; from < absolute.size();) {
+        size_t end = absolute.find('/', from);
+        if (end == std::string::npos)
+            end = absolute.size();
+        std::string name = absolute.substr(from, end - from);
+        from = end + 1;
+        if (name.empty())
+            continue;
+        std::string next = (at == "/" ? std::string() : at) + "/" + name;
+        struct stat info;
+        if (lstat(next.c_str(), &info) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR)
+                return true;
+            why = "cannot follow " + next + ": " + std::strerror(errno);
             return false;
-        existing.erase(slash);
+        }
+        std::string real;
+        if (!real_path(next, real)) {
+            if (errno != ENOENT || !S_ISLNK(info.st_mode))
+                why = "cannot follow " + next + ": " + std::strerror(errno);
+            else if (from >= absolute.size())
+                why = "is a symbolic link that leads to nothing";
+            else
+                why = "goes through the symbolic link " + next + ", which leads to nothing";
+            return false;
+        }
+        if (!below(real, root_))
+            return false;
+        at = real;
     }
-    return below(real, root_);
+    return true;
 }
 
 bool FileFolder::resolve(const std::string &typed, std::string &absolute, std::string &problem) const
@@ -71,8 +99,10 @@ bool FileFolder::resolve(const std::string &typed, std::string &absolute, std::s
         return false;
     }
     absolute = path_absolute(typed, root_);
-    if (!inside(absolute)) {
-        problem = typed + " is outside " + root_ + ": this file box uses that folder and its subfolders only";
+    std::string why;
+    if (!inside(absolute, why)) {
+        problem = why.empty() ? typed + " is outside " + root_ + ": this session uses that folder and its subfolders only"
+                              : typed + " " + why + ": this session uses only files inside " + root_;
         return false;
     }
     return true;
@@ -98,7 +128,8 @@ bool FileFolder::list(const std::string &relative, std::vector<Entry> &entries, 
         if (stat(full.c_str(), &info) != 0)
             continue;
         // A link leading out of the folder is not offered.
-        if (!inside(full))
+        std::string why;
+        if (!inside(full, why))
             continue;
         Entry entry;
         entry.name = name;

@@ -14,9 +14,10 @@ public:
     bool open(const std::string &root, std::string &problem);
     const std::string &root() const { return root_; }
 
-    // A path typed in the box (relative ones from the root) as an absolute
-    // path inside the root; false with a message for the box when it lies
-    // outside, by its name or through a symbolic link.
+    // A path typed in the box or named by a line (relative ones from the
+    // root) as an absolute path inside the root; false with a message when
+    // it lies outside, by its name or through a symbolic link, or goes
+    // through a link that leads to nothing.
     bool resolve(const std::string &typed, std::string &absolute, std::string &problem) const;
 
     struct Entry {
@@ -31,7 +32,7 @@ public:
     std::string relative(const std::string &absolute) const;
 
 private:
-    bool inside(const std::string &absolute) const;
+    bool inside(const std::string &absolute, std::string &why) const;
     std::string root_; // real path, no trailing separator
 };
 

@@ -190,6 +190,10 @@ protected:
         std::ofstream(base + "/outside/secret.txt") << "s";
         ASSERT_EQ(symlink((base + "/outside").c_str(), (root + "/out-link").c_str()), 0);
         ASSERT_EQ(symlink((root + "/sub").c_str(), (root + "/sub-link").c_str()), 0);
+        ASSERT_EQ(symlink((base + "/outside/new.txt").c_str(), (root + "/dangling-out").c_str()), 0);
+        ASSERT_EQ(symlink("nothing.txt", (root + "/dangling-in").c_str()), 0);
+        ASSERT_EQ(symlink("loop", (root + "/loop").c_str()), 0);
+        ASSERT_EQ(symlink("../../files/sub", (root + "/sub/back").c_str()), 0);
         std::string problem;
         ASSERT_TRUE(folder.open(root, problem)) << problem;
     }
@@ -218,6 +222,12 @@ TEST_F(Folder, ResolvesInsideAndRefusesOutside)
         {"/etc/passwd", nullptr},
         {"out-link/secret.txt", nullptr},
         {"out-link/new.txt", nullptr},
+        {"sub/back/b.txt", "sub/back/b.txt"}, // out and back in by a relative link
+        {"dangling-out", nullptr},          // would make base/outside/new.txt
+        {"dangling-in", nullptr},           // where it leads may change once checked
+        {"sub/../dangling-out", nullptr},
+        {"loop", nullptr},
+        {"loop/x", nullptr},
         {"", nullptr},
     };
     for (const Row &r : rows) {
@@ -234,6 +244,10 @@ TEST_F(Folder, ResolvesInsideAndRefusesOutside)
     std::string absolute, problem;
     folder.resolve("/etc/passwd", absolute, problem);
     EXPECT_NE(problem.find("is outside"), std::string::npos) << problem;
+    folder.resolve("dangling-out", absolute, problem);
+    EXPECT_NE(problem.find("dangling-out is a symbolic link that leads to nothing"), std::string::npos) << problem;
+    folder.resolve("loop/x", absolute, problem);
+    EXPECT_NE(problem.find("cannot follow " + root + "/loop"), std::string::npos) << problem;
 }
 
 TEST_F(Folder, ListsFoldersFirstAndNoLinkOut)
@@ -246,7 +260,7 @@ TEST_F(Folder, ListsFoldersFirstAndNoLinkOut)
         names += (e.folder ? "[" + e.name + "]" : e.name) + " ";
     EXPECT_EQ(names, "[sub] [sub-link] a.txt ");
     ASSERT_TRUE(folder.list("sub", entries, problem)) << problem;
-    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_EQ(entries.size(), 3u); // back, deeper, b.txt
     EXPECT_FALSE(folder.list("..", entries, problem));
     EXPECT_FALSE(folder.list("out-link", entries, problem));
 }

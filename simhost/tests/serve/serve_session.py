@@ -15,6 +15,7 @@ import urllib.error
 import urllib.request
 
 PATIENCE = 30
+SIMHOST = None
 
 
 class Served:
@@ -72,11 +73,81 @@ def signal_while_the_part_loads(simhost, folder):
         check(case, out.endswith("0 passed, 0 failed\n"), "no closing line; the transcript ends:\n" + out[-300:])
 
 
+def command(served, line):
+    status, state = served.act({"do": "command", "line": line})
+    return state.get("error", "") if status == 200 else f"(HTTP {status})"
+
+
+def layout(folder):
+    """files/ (the session's --files) beside outside/, with links leading out."""
+    files, outside = os.path.join(folder, "files"), os.path.join(folder, "outside")
+    os.makedirs(files)
+    os.makedirs(outside)
+    os.symlink(os.path.join(outside, "made.json"), os.path.join(files, "away"))  # leads to nothing yet
+    os.symlink(outside, os.path.join(files, "out"))
+    shutil.copy(os.path.join(os.path.dirname(SIMHOST), "velmora.dlg"), os.path.join(outside, "velmora.dlg"))
+    with open(os.path.join(outside, "part.json"), "w") as f:
+        json.dump({"program_root": {"name": "ELSEWHERE", "members": []}}, f)
+    return files, outside
+
+
+def host_command_paths_stay_inside(simhost, folder):
+    """Lines of the page's host-command field that name a file are held to
+    --files as the file box is, links and all."""
+    files, outside = layout(folder)
+    served = Served(simhost, folder, "--files", files)
+    for line in (f"save-part {outside}/a.json", "save-part ../outside/b.json", "save-part away",
+                 "save-part out/c.json", f"part {outside}/part.json", "part out/part.json",
+                 "dialog ../outside/velmora.dlg", f"filebox {outside}/list.txt", "filebox away"):
+        error = command(served, line)
+        check(line, "outside" in error or "leads to nothing" in error, "not refused: " + repr(error))
+    check("save-part inside.json", command(served, "save-part inside.json") == "", "refused")
+    check("save-part inside.json", os.path.exists(os.path.join(files, "inside.json")), "not written")
+    status, out, err = served.end()
+    check("the lines outside", sorted(os.listdir(outside)) == ["part.json", "velmora.dlg"],
+          "files made outside: " + ", ".join(sorted(os.listdir(outside))))
+    check("the lines outside", "ELSEWHERE" not in out, "the part outside was loaded:\n" + out)
+    check("the lines outside", status == 0, f"exit status {status}\n{out}{err}")
+
+
+def paths_checked_again_when_used(simhost, folder):
+    """A path checked when its line ran is checked again when the host hands
+    it on: a queued file-box answer, and a dialog file, that have become
+    links leading out since."""
+    files, outside = layout(folder)
+    shutil.copy(os.path.join(outside, "velmora.dlg"), os.path.join(files, "mine.dlg"))
+    served = Served(simhost, folder, "--files", files)
+    check("dialog mine.dlg", command(served, "dialog mine.dlg") == "", "refused")
+    os.remove(os.path.join(files, "mine.dlg"))
+    os.symlink(os.path.join(outside, "velmora.dlg"), os.path.join(files, "mine.dlg"))
+    error = command(served, "run")
+    check("run with the dialog file now a link out", "outside" in error, "not refused: " + repr(error))
+    check("dialog velmora.dlg", command(served, f"dialog {os.path.dirname(SIMHOST)}/velmora.dlg") != "",
+          "the plug-in's own dialog file, outside --files, was taken")
+
+    shutil.copy(os.path.join(outside, "velmora.dlg"), os.path.join(files, "velmora.dlg"))
+    check("dialog velmora.dlg", command(served, "dialog velmora.dlg") == "", "refused")
+    check("filebox saved.txt", command(served, "filebox saved.txt") == "", "refused")
+    check("run", command(served, "run") == "", "refused")
+    os.symlink(os.path.join(outside, "stolen.txt"), os.path.join(files, "saved.txt"))
+    status, state = served.act({"do": "file", "entry": 1})
+    box = state.get("box") or {}
+    check("the queued answer, now a link out", box.get("kind") == "filebox" and "leads to nothing" in
+          box.get("problem", ""), "the box does not ask again with why: " + json.dumps(box))
+    served.post("/api/answer", {"cancel": True})
+    status, out, err = served.end()
+    check("the queued answer, now a link out", not os.path.exists(os.path.join(outside, "stolen.txt")),
+          "the list was written outside through the link")
+    check("the queued answer, now a link out", status == 0, f"exit status {status}\n{out}{err}")
+
+
 def main():
+    global SIMHOST
     simhost, workdir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    SIMHOST = simhost
     shutil.rmtree(workdir, ignore_errors=True)
     os.makedirs(workdir)
-    for case in (signal_while_the_part_loads,):
+    for case in (signal_while_the_part_loads, host_command_paths_stay_inside, paths_checked_again_when_used):
         folder = os.path.join(workdir, case.__name__)
         os.makedirs(folder)
         case(simhost, folder)
