@@ -66,7 +66,8 @@ bool FileFolder::inside(const std::string &absolute, std::string &why) const
         std::string next = (at == "/" ? std::string() : at) + "/" + name;
         struct stat info;
         if (lstat(next.c_str(), &info) != 0) {
-            if (errno == ENOENT || errno == ENOTDIR)
+            // Nothing there, nor can be: whatever opens it fails, inside.
+            if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG)
                 return true;
             why = "cannot follow " + next + ": " + std::strerror(errno);
             return false;
