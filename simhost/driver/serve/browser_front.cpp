@@ -234,6 +234,9 @@ nlohmann::json BrowserFront::state_now()
     s["balance"] = balance_;
     bool open = sim_dialog_is_open() != 0;
     s["running"] = open || box_ != BOX_NONE;
+    // What the host's Undo would go back to, as its Undo list names it.
+    const char *undo = sim_undo_next();
+    s["undo"] = undo ? json(u(undo)) : json(nullptr);
 
     std::vector<host_tag> selected;
     json names = json::array();

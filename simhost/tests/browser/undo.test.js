@@ -22,9 +22,11 @@ test("Undo takes an Apply back; an empty text asks, Cancel writes nothing, Clear
   await page.locator("[data-run]").click();
   await expect(page.locator("[data-dialog]")).toBeVisible();
 
+  await expect(page.locator("[data-undo]")).toBeDisabled();
   await field(page).fill("ЧИСТОВАЯ");
   await page.locator('[data-button="apply"]').click();
   await expect(node(page, "FINISH_POCKET_WALLS")).toHaveAttribute("data-desc", "ЧИСТОВАЯ");
+  await expect(page.locator("[data-undo]")).toHaveAttribute("title", /velmora: DESC1 = "ЧИСТОВАЯ" on 2 objects/);
   await page.locator("[data-undo]").click();
   await expect(node(page, "ROUGH_POCKET")).toHaveAttribute("data-desc", before);
   await expect(node(page, "FINISH_POCKET_WALLS")).not.toHaveAttribute("data-desc", /./);
@@ -46,6 +48,7 @@ test("Undo takes an Apply back; an empty text asks, Cancel writes nothing, Clear
   await page.locator("[data-undo]").click();
   await expect(node(page, "ROUGH_POCKET")).toHaveAttribute("data-desc", before);
   await expect(node(page, "FINISH_POCKET_WALLS")).not.toHaveAttribute("data-desc", /./);
+  await expect(page.locator("[data-undo]")).toBeDisabled();
   expect(await served.stop()).toBe(0);
   expect(served.out).toContain("undo: back to the mark 'velmora: DESC1 cleared on 2 objects'");
 });

@@ -207,7 +207,11 @@ function show(data) {
   $("[data-busy]").title = data.busy ? "The plug-in is working" : "The host is idle";
   $("[data-balance]").textContent = data.balance || "";
   $("[data-run]").disabled = !!data.running || !!data.ended;
-  $("[data-undo]").disabled = !!data.ended;
+  const undo = $("[data-undo]");
+  undo.disabled = !!data.ended || typeof data.undo !== "string";
+  undo.title = typeof data.undo === "string"
+    ? "The host's Undo: back to the mark " + (data.undo ? "\u201c" + data.undo + "\u201d" : "without a name")
+    : "The host's Undo: no undo mark is set";
   showNavigator(data.navigator || []);
   showOutput(data.output || { first: 0, lines: [] });
   showDialog(data.dialog);
