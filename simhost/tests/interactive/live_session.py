@@ -327,7 +327,7 @@ def check_select_and_proposed_name(simhost, folder):
 def check_eighty_columns_long_list(simhost, folder):
     """At 80 columns help keeps its two columns apart and within the width; a
     list of 2,022 items shows 20 rows around the selected one in the frame,
-    and show list FROM [COUNT] any others."""
+    and show list FROM [COUNT] any others; undo takes an Apply back."""
     os.makedirs(folder)
     with open(os.path.join(folder, "long.txt"), "w", encoding="cp1251", newline="\r\n") as f:
         for n in range(1, 2001):
@@ -359,6 +359,11 @@ def check_eighty_columns_long_list(simhost, folder):
                                            "dialog> "]),
                        ("show list 2023", ["there is no list item 2023: the list holds 2022 items", "dialog> "]),
                        ("show list 3 2", ["items 3–4 of 2022", "dialog> "]),
+                       # the host's Undo at the terminal
+                       ("select ROUGH_POCKET", ["navigator selection: ROUGH_POCKET", "dialog> "]),
+                       ("type X", ["dialog> "]), ("apply", ["ADD PARAM (1)(DESC1)=X", "dialog> "]),
+                       ("undo", ["undo: back to the mark 'velmora: DESC1 = \"X\" on 1 object'",
+                                 'ROUGH_POCKET DESC1: "X" back to "ЧЕРНОВАЯ ОБРАБОТКА КАРМАНА Z-12.0"', "dialog> "]),
                        ("cancel", ["dialog closed"]), ("quit", ["1 passed, 0 failed"])], "80 columns")
     wait_end(screen, "80 columns")
 
