@@ -223,6 +223,29 @@ test("requests without the token, or to another Host, get 403 and change nothing
   expect(served.child.exitCode).toBe(null);
 });
 
+test("an action made from another view than the host's gets 409 and runs nothing", async ({ page, request }) => {
+  await open(page);
+  const base = `http://127.0.0.1:${served.port}`;
+  const headers = { "X-Simhost-Token": served.token };
+  const state = await (await request.get(base + "/api/state", { headers })).json();
+  expect(state.view).toMatch(/^[0-9a-f]{16}$/);
+  const select = (view) => request.post(base + "/api/act", { headers,
+    data: { actions: [{ do: "select", names: ["ROUGH_POCKET"] }], view } });
+  const stale = await select("0".repeat(16));
+  expect(stale.status()).toBe(409);
+  const refused = await stale.json();
+  expect(refused.error).toContain("another tab changed the session");
+  expect(refused.selection).toEqual([]);
+  expect(refused.view).toBe(state.view);
+  const fresh = await select(state.view);
+  expect(fresh.status()).toBe(200);
+  const now = await fresh.json();
+  expect(now.selection).toEqual(["ROUGH_POCKET"]);
+  expect(now.view).not.toBe(state.view);
+  expect(await served.stop()).toBe(0);
+  expect(served.out.match(/\| select ROUGH_POCKET\n/g) || []).toHaveLength(1);
+});
+
 test("a recorded browser session replays with 0 failed and leaves the same part", async ({ page }) => {
   await open(page, ["--record", "session.sim"]);
   await node(page, "ROUGH_CONTOUR").click();
