@@ -67,52 +67,61 @@ int kind_type(const std::string &key)
     return 0;
 }
 
-bool PartReader::text_in_1251(const std::string &utf8, size_t offset, const std::string &what,
-                              std::string &out, Frame &owner)
+namespace {
+
+// A text as the host keeps it; false with what is wrong with it.
+bool host_text(const std::string &utf8, std::string &out, std::string &problem)
 {
     simtext::Refusal why;
-    if (!to_cp1251(utf8, out, why))
-        return fail_named(owner, offset, what + ": " + why.what) && false;
+    if (!to_cp1251(utf8, out, why)) {
+        problem = why.what;
+        return false;
+    }
     // The host's texts end at a NUL: the rest would be lost unseen.
-    if (out.find('\0') != std::string::npos)
-        return fail_named(owner, offset, what + ": holds a NUL character (\\u0000)") && false;
+    if (out.find('\0') != std::string::npos) {
+        problem = "holds a NUL character (\\u0000)";
+        return false;
+    }
     return true;
 }
+
+} // namespace
 
 bool PartReader::attribute_done(Frame &f, Frame &owner)
 {
     if (!f.titled)
-        return fail_named(owner, f.offset, ": an attribute without \"title\"");
+        return object_error(owner, f.offset, ": an attribute without \"title\"");
     if (!f.title.value.is_string() || f.title.value.get_ref<const std::string &>().empty())
-        return fail_named(owner, f.title.offset, ": \"title\" must be a text that is not empty");
+        return object_error(owner, f.title.offset, ": \"title\" must be a text that is not empty");
     const std::string &shown = f.title.value.get_ref<const std::string &>();
     PartAttribute out;
-    if (!text_in_1251(shown, f.title.offset, ": the title", out.title, owner))
-        return !failed;
+    std::string problem;
+    if (!host_text(shown, out.title, problem))
+        return object_error(owner, f.title.offset, ": the title: " + problem);
     if (out.title.size() > HOST_ATTR_TITLE_SIZE - 1)
-        return fail_named(owner, f.title.offset, ": the title \"" + shown + "\" has " +
+        return object_error(owner, f.title.offset, ": the title \"" + shown + "\" has " +
                                                      std::to_string(out.title.size()) + " characters, at most " +
                                                      std::to_string(HOST_ATTR_TITLE_SIZE - 1) + " fit");
     for (const PartAttribute &earlier : owner.object.attributes)
         if (earlier.title == out.title)
-            return fail_named(owner, f.title.offset, " has two attributes titled \"" + shown + "\"");
+            return object_error(owner, f.title.offset, " has two attributes titled \"" + shown + "\"");
     std::string who = ", attribute \"" + shown + "\"";
     if (f.problem_key) {
         if (f.problem_unknown)
-            return fail_named(owner, f.problem_offset,
+            return object_error(owner, f.problem_offset,
                               who + ": unknown key \"" + f.problem +
                                   "\" (the value is one of integer, real, time, null, string, reference)");
-        return fail_named(owner, f.problem_offset,
+        return object_error(owner, f.problem_offset,
                           who + ": has both \"" + f.problem_first + "\" and \"" + f.problem +
                               "\"; an attribute has one value");
     }
     if (f.value_key.empty())
-        return fail_named(owner, f.offset, who + ": no value (one of integer, real, time, null, string, reference)");
+        return object_error(owner, f.offset, who + ": no value (one of integer, real, time, null, string, reference)");
 
     const value_json &v = f.value.value;
     size_t at = f.value.offset;
     out.type = kind_type(f.value_key);
-    bool container = f.value.container;
+    bool container = f.value.container();
     switch (out.type) {
     case HOST_ATTR_INTEGER:
         if (!container && v.is_number_integer() && v.get<long long>() >= INT_MIN && v.get<long long>() <= INT_MAX &&
@@ -120,30 +129,30 @@ bool PartReader::attribute_done(Frame &f, Frame &owner)
             out.integer = v.get<int>();
             break;
         }
-        return fail_named(owner, at, who + ": an integer value is a whole number from " + std::to_string(INT_MIN) +
+        return object_error(owner, at, who + ": an integer value is a whole number from " + std::to_string(INT_MIN) +
                                          " to " + std::to_string(INT_MAX) + ", found " +
-                                         (container ? std::string(f.value.kind) : v.dump()));
+                                         (container ? kind_words(f.value.kind) : v.dump()));
     case HOST_ATTR_REAL:
         if (!container && v.is_number()) {
             out.real = v.get<double>();
             break;
         }
-        return fail_named(owner, at, who + ": a real value is a number, found " + std::string(f.value.kind));
+        return object_error(owner, at, who + ": a real value is a number, found " + kind_words(f.value.kind));
     case HOST_ATTR_NULL:
         if (!container && v.is_boolean() && v.get<bool>())
             break;
-        return fail_named(owner, at, who + ": a null attribute is written \"null\": true");
+        return object_error(owner, at, who + ": a null attribute is written \"null\": true");
     default: // time, string, reference: texts
         if (container || !v.is_string())
-            return fail_named(owner, at, who + ": a " + f.value_key + " value is a text, found " +
-                                             std::string(f.value.kind));
-        if (!text_in_1251(v.get_ref<const std::string &>(), at, who, out.text, owner))
-            return !failed;
+            return object_error(owner, at, who + ": a " + f.value_key + " value is a text, found " +
+                                             kind_words(f.value.kind));
+        if (!host_text(v.get_ref<const std::string &>(), out.text, problem))
+            return object_error(owner, at, who + ": " + problem);
         if (out.text.size() > HOST_ATTR_TEXT_MAX)
-            return fail_named(owner, at, who + ": the value has " + std::to_string(out.text.size()) +
+            return object_error(owner, at, who + ": the value has " + std::to_string(out.text.size()) +
                                              " characters, at most " + std::to_string(int(HOST_ATTR_TEXT_MAX)) + " fit");
         if (out.type == HOST_ATTR_TIME && !sim_date_time_text_valid(out.text.c_str()))
-            return fail_named(owner, at, who + ": a time value is a date and time of day, \"YYYY-MM-DD HH:MM\" or "
+            return object_error(owner, at, who + ": a time value is a date and time of day, \"YYYY-MM-DD HH:MM\" or "
                                              "\"YYYY-MM-DD HH:MM:SS\", found " + v.dump());
         break;
     }

@@ -226,6 +226,10 @@ static const BadPart bad_parts[] = {
     {"attribute before its owner's name",
      "{ \"program_root\": { \"members\": [], \"attributes\": [\n { \"title\": \"T\", \"real\": \"x\" } ],\n \"name\": \"R\" } }\n",
      2, "\"R\", attribute \"T\": a real value is a number"},
+    {"text outside 1251 before its owner's name",
+     "{ \"program_root\": { \"members\": [], \"attributes\": [\n"
+     " { \"title\": \"T\", \"string\": \"Ø\" }, { \"title\": \"U\", \"integer\": 1 } ],\n \"name\": \"R\" } }\n",
+     2, "\"R\", attribute \"T\": 'Ø' (U+00D8) is not in code page 1251"},
     {"value before the title",
      "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
      " { \"integer\": 1,\n \"reel\": 2,\n \"title\": \"T\" } ] } }\n",

@@ -7,20 +7,33 @@
 
 namespace partfile {
 
-// What a value is, in a user's words.
-const char *json_kind(const value_json &value)
+ValueKind kind_of(const value_json &value)
 {
     switch (value.type()) {
-    case value_json::value_t::null: return "null";
-    case value_json::value_t::object: return "an object";
-    case value_json::value_t::array: return "a list";
-    case value_json::value_t::string: return "a text";
-    case value_json::value_t::boolean: return "true or false";
+    case value_json::value_t::null: return VALUE_NULL;
+    case value_json::value_t::object: return VALUE_OBJECT;
+    case value_json::value_t::array: return VALUE_LIST;
+    case value_json::value_t::string: return VALUE_TEXT;
+    case value_json::value_t::boolean: return VALUE_BOOLEAN;
     case value_json::value_t::number_integer:
     case value_json::value_t::number_unsigned:
-    case value_json::value_t::number_float: return "a number";
-    default: return "binary data";
+    case value_json::value_t::number_float: return VALUE_NUMBER;
+    default: return VALUE_BINARY;
     }
+}
+
+std::string kind_words(ValueKind kind)
+{
+    switch (kind) {
+    case VALUE_NULL: return "null";
+    case VALUE_OBJECT: return "an object";
+    case VALUE_LIST: return "a list";
+    case VALUE_TEXT: return "a text";
+    case VALUE_BOOLEAN: return "true or false";
+    case VALUE_NUMBER: return "a number";
+    case VALUE_BINARY: break;
+    }
+    return "binary data";
 }
 
 // A byte string as a message shows it: bytes that are no UTF-8 as \xHH.
@@ -46,7 +59,7 @@ std::string readable(const std::string &bytes)
 bool PartReader::string(string_t &v)
 {
     Scalar s;
-    s.kind = "a text";
+    s.kind = VALUE_TEXT;
     s.offset = here();
     // The common case, a name or a text, needs no copy into a value.
     if (depth_ > 0 && top().kind == OBJECT && top().key == "name" && !v.empty()) {
@@ -96,9 +109,9 @@ bool PartReader::value_in(const Scalar &v)
 {
     if (depth_ == 0) {
         seen_root_value_ = true;
-        if (v.container && std::string(v.kind) == "an object")
+        if (v.kind == VALUE_OBJECT)
             return true; // the top frame is pushed by start_object
-        return fail_at(v.offset, "a part file is a JSON object, found " + std::string(v.kind));
+        return fail_at(v.offset, "a part file is a JSON object, found " + kind_words(v.kind));
     }
     Frame &f = top();
     if (!f.keys.empty() && f.kind != MEMBERS && f.kind != ATTRIBUTES && f.kind != SKIP)
@@ -107,35 +120,35 @@ bool PartReader::value_in(const Scalar &v)
     case TOP:
         if (f.key != "program_root")
             return fail_at(v.offset, "unknown key \"" + f.key + "\" (a part file holds only \"program_root\")");
-        if (!v.container || std::string(v.kind) != "an object")
+        if (v.kind != VALUE_OBJECT)
             return fail_at(v.offset, "a program or operation is an object with a \"name\", found " +
-                                         std::string(v.kind));
+                                         kind_words(v.kind));
         return true;
     case OBJECT:
         if (f.key == "name")
             return fail_at(v.offset, "\"name\" must be a text that is not empty");
         if (f.key == "attributes") {
-            if (!v.container || std::string(v.kind) != "a list")
-                return fail_named(f, v.offset, ": \"attributes\" must be a list");
+            if (v.kind != VALUE_LIST)
+                return object_error(f, v.offset, ": \"attributes\" must be a list");
             return true;
         }
         if (f.key == "members") {
-            if (!v.container || std::string(v.kind) != "a list")
-                return fail_named(f, v.offset, ": \"members\" must be a list");
+            if (v.kind != VALUE_LIST)
+                return object_error(f, v.offset, ": \"members\" must be a list");
             f.object.is_group = true;
             return true;
         }
-        return fail_named(f, v.offset, ": unknown key \"" + f.key +
+        return object_error(f, v.offset, ": unknown key \"" + f.key +
                                            "\" (an object has \"name\", \"attributes\" and, for a program, \"members\")");
     case MEMBERS:
-        if (!v.container || std::string(v.kind) != "an object")
+        if (v.kind != VALUE_OBJECT)
             return fail_at(v.offset, "a program or operation is an object with a \"name\", found " +
-                                         std::string(v.kind));
+                                         kind_words(v.kind));
         return true;
     case ATTRIBUTES:
-        if (!v.container || std::string(v.kind) != "an object")
-            return fail_named(owner(depth_ - 2), v.offset,
-                              ": an attribute is an object with a \"title\" and a value, found " + std::string(v.kind));
+        if (v.kind != VALUE_OBJECT)
+            return object_error(owner(depth_ - 2), v.offset,
+                              ": an attribute is an object with a \"title\" and a value, found " + kind_words(v.kind));
         return true;
     case ATTRIBUTE:
         if (f.key == "title") {
@@ -171,7 +184,7 @@ bool PartReader::start_object(std::size_t)
 {
     if (open_skipped())
         return true;
-    Scalar v = container("an object");
+    Scalar v = container(VALUE_OBJECT);
     if (!value_in(v))
         return false;
     if (depth_ == 0) {
@@ -202,7 +215,7 @@ bool PartReader::start_array(std::size_t)
 {
     if (open_skipped())
         return true;
-    Scalar v = container("a list");
+    Scalar v = container(VALUE_LIST);
     if (!value_in(v))
         return false;
     Frame &f = top();

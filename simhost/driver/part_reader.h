@@ -48,16 +48,19 @@ struct CountingIterator {
     bool operator!=(const CountingIterator &other) const { return at != other.at; }
 };
 
-// What a value is, in a user's words.
-const char *json_kind(const value_json &value);
+// What a value is.
+enum ValueKind { VALUE_NULL, VALUE_OBJECT, VALUE_LIST, VALUE_TEXT, VALUE_BOOLEAN, VALUE_NUMBER, VALUE_BINARY };
+ValueKind kind_of(const value_json &value);
+// The kind in a user's words ("an object").
+std::string kind_words(ValueKind kind);
 
-// A scalar value as the reader keeps it until it knows where it belongs
-// (a container stands for itself only by its kind).
+// A value as the reader keeps it until it knows where it belongs (a
+// container stands for itself only by its kind).
 struct Scalar {
-    value_json value;      // null when a container
-    const char *kind; // json_kind, or "a list" / "an object"
+    value_json value; // null when a container
+    ValueKind kind = VALUE_NULL;
     size_t offset = 0;
-    bool container = false;
+    bool container() const { return kind == VALUE_OBJECT || kind == VALUE_LIST; }
 };
 
 // Reads the part while the parser goes: no document is built, every check
@@ -161,8 +164,10 @@ private:
         return false;
     }
 
-    // An error that starts with the object's name: now, or once it is read.
-    bool fail_named(Frame &object, size_t offset, const std::string &what)
+    // An error that starts with the object's name. Once the name is read it
+    // stops the parse (false); before, it waits for the name and the parse
+    // reads on to find it (true).
+    bool object_error(Frame &object, size_t offset, const std::string &what)
     {
         if (object.named)
             return fail_at(offset, "\"" + object.object.name + "\"" + what);
@@ -202,8 +207,6 @@ private:
     bool value_in(const Scalar &v);
     bool object_done(Frame &f);
     bool attribute_done(Frame &f, Frame &owner);
-    bool text_in_1251(const std::string &utf8, size_t offset, const std::string &what, std::string &out,
-                      Frame &owner);
     bool check_key(Frame &f, const std::string &k);
 
     // Inside a skipped value containers are only counted, so that its end is found.
@@ -224,11 +227,10 @@ private:
         return true;
     }
 
-    Scalar container(const char *kind) const
+    Scalar container(ValueKind kind) const
     {
         Scalar v;
         v.kind = kind;
-        v.container = true;
         v.offset = here();
         return v;
     }
@@ -236,7 +238,7 @@ private:
     bool scalar(value_json v)
     {
         Scalar s;
-        s.kind = json_kind(v);
+        s.kind = kind_of(v);
         s.value = std::move(v);
         s.offset = here();
         return value_in(s);
