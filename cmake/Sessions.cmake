@@ -20,6 +20,8 @@
 #   #! file BUILD NAME TEXT  after the session NAME holds TEXT (\r, \n: CR, LF) in that build
 #   #! only BUILD WHY  the session runs in that build alone (skipped elsewhere)
 #                      BUILD: native, windows (both widths), win32 or win64
+# Header lines go at the script's top; cmake/session-header.cmake reads them for every
+# runner and stops at an unknown word, a line out of its form, or one below the top.
 
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   # A prefix of the build's own width: a 32-bit one refuses a 64-bit program.

@@ -5,7 +5,7 @@
 # once) and must end with the status its `#! status` line gives and the
 # same closing line ("N passed, M failed") as a run given its `#! args` on
 # the command line, the way the session tests run it.
-include(${CMAKE_CURRENT_LIST_DIR}/session-files.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/session-header.cmake)
 file(GLOB scripts ${FOLDER}/*.sim)
 get_filename_component(folder_name ${FOLDER} NAME)
 # The folder as the sources hold it, with the files its header makes.
@@ -19,9 +19,7 @@ set(problems "")
 set(count 0)
 foreach(script IN LISTS scripts)
   get_filename_component(script_name ${script} NAME)
-  file(STRINGS ${script} header REGEX "^#! " ENCODING UTF-8)
-  session_header_run(header)
-  session_header_files("${header}" made fifos)
+  session_header_read(${script})
   session_build_is("${only}" in_build)
   if(only AND NOT in_build)
     continue()

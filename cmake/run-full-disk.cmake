@@ -1,8 +1,11 @@
 # Runs a session on a full disk: SCRIPT's folder is copied to WORKDIR, a tmpfs
 # of 16 KiB is mounted at WORKDIR/disk and filled to one free page, holding
 # list.txt; the session runs; then disk/ must hold only list.txt and the
-# filler (no temporary file left behind). Mounting needs root: elsewhere the
-# test is skipped and says why.
+# filler (no temporary file left behind), and the script's header holds as
+# for any session. Mounting needs root: elsewhere the test is skipped and
+# says why.
+include(${CMAKE_CURRENT_LIST_DIR}/session-header.cmake)
+session_header_read(${SCRIPT})
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT uid STREQUAL "0")
   message("skipped in this build: mounting the small tmpfs for a full disk needs root")
@@ -24,7 +27,7 @@ file(WRITE ${disk}/list.txt "OLD 1\nOLD 2\n")
 string(REPEAT "0" 8192 filler)
 file(WRITE ${disk}/filler "${filler}")
 
-execute_process(COMMAND ${EMULATOR} ${SIMHOST} ${WORKDIR}/${script_name}
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${EMULATOR} ${SIMHOST} ${args} ${WORKDIR}/${script_name}
   WORKING_DIRECTORY ${WORKDIR}
   RESULT_VARIABLE found_status OUTPUT_VARIABLE out ERROR_VARIABLE err
   TIMEOUT 120)
@@ -35,9 +38,7 @@ string(REPLACE "\r\n" "\n" transcript "${out}${err}")
 message("${transcript}")
 
 set(problems "")
-if(NOT "${found_status}" STREQUAL "0")
-  string(APPEND problems "exit status: expected 0, found ${found_status}\n")
-endif()
+session_check("${found_status}" "${transcript}" ${WORKDIR} ${WORKDIR} problems)
 list(SORT left)
 if(NOT "${left}" STREQUAL "filler;list.txt")
   string(APPEND problems "disk/: expected only filler;list.txt, found ${left}\n")

@@ -8,6 +8,53 @@ static bool is_head_line(const std::string &text)
     return first == std::string::npos || text[first] == '#';
 }
 
+// The words of the header lines (cmake/session-header-words.cmake): the
+// session runners heed the others, simhost the args.
+#ifndef SIMHOST_HEADER_WORDS
+#  error "SIMHOST_HEADER_WORDS: the build gives the header words"
+#endif
+
+namespace {
+
+bool header_word_known(const std::string &word)
+{
+    std::string words = " " SIMHOST_HEADER_WORDS " ";
+    return !word.empty() && words.find(" " + word + " ") != std::string::npos;
+}
+
+std::string header_words_listed()
+{
+    std::string words = SIMHOST_HEADER_WORDS, listed;
+    for (size_t at = 0; at < words.size();) {
+        size_t end = words.find(' ', at);
+        if (end == std::string::npos)
+            end = words.size();
+        listed += (listed.empty() ? "" : ", ") + words.substr(at, end - at);
+        at = end + 1;
+    }
+    return listed;
+}
+
+std::string where(const ScriptLine &line)
+{
+    return line.file + ":" + std::to_string(line.number) + ": ";
+}
+
+// What is wrong with a header line (a line of the script's top starting with
+// "#!"), as the session runners word it; empty when it is sound.
+std::string header_problem(const std::string &text)
+{
+    if (text.size() < 4 || text[2] != ' ' || text[3] == ' ' || text[3] == '\t')
+        return "a header line is '#! WORD ...', found '" + text + "'";
+    size_t end = text.find_first_of(" \t", 3);
+    std::string word = text.substr(3, end == std::string::npos ? std::string::npos : end - 3);
+    if (!header_word_known(word))
+        return "'#! " + word + "' is no header line (the words are " + header_words_listed() + ")";
+    return std::string();
+}
+
+} // namespace
+
 bool ScriptFrontEnd::read_head(std::vector<Args> &args, std::string &problem)
 {
     static const char marker[] = "#! args";
@@ -17,14 +64,21 @@ bool ScriptFrontEnd::read_head(std::vector<Args> &args, std::string &problem)
         read_ahead_.push_back(line);
         if (!is_head_line(line.text))
             break;
+        if (line.text.compare(0, 2, "#!") != 0)
+            continue;
+        std::string wrong = header_problem(line.text);
+        if (!wrong.empty()) {
+            problem = where(line) + wrong;
+            return false;
+        }
         if (line.text.compare(0, marker_size, marker) != 0 ||
             (line.text.size() > marker_size && line.text[marker_size] != ' ' && line.text[marker_size] != '\t'))
             continue;
         std::vector<simtext::Word> words;
         simtext::SplitError error;
         if (!simtext::split_words(line.text.substr(marker_size), words, error)) {
-            problem = line.file + ":" + std::to_string(line.number) + ": #! args: column " +
-                      std::to_string(error.column + int(marker_size)) + ": " + error.what;
+            problem = where(line) + "#! args: column " + std::to_string(error.column + int(marker_size)) + ": " +
+                      error.what;
             return false;
         }
         Args a;

@@ -22,7 +22,8 @@ public:
         std::vector<std::string> words;
     };
     // Reads the script's top (blank lines and lines starting with '#') up
-    // to its first command. False with "file:line: what" when an args line
+    // to its first command. False with "file:line: what" when a header line
+    // ("#! WORD ...") has a word no session runner knows, or an args line
     // cannot be split into words.
     bool read_head(std::vector<Args> &args, std::string &problem);
 

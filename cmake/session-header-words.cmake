@@ -1,0 +1,8 @@
+# The words of a session script's header lines (`#! WORD ...`, at its top),
+# as the session runners (session-header.cmake) and simhost both know them:
+# simhost heeds `#! args` itself and refuses a word not in this list, so a
+# misspelled check is never silently dropped. Sessions.cmake says what each does.
+set(SESSION_HEADER_WORDS
+  args status env only
+  transcript transcript-next transcript-not no-transcript
+  file make-file make-fifo make-link)
