@@ -1,5 +1,6 @@
 // A run of the plug-in: host contexts, the memory the host hands out and
 // takes back, the checks that fail, and the balance at the end.
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,10 @@
 #else
 #  define ASAN_POISON_MEMORY_REGION(pointer, size) ((void)(pointer), (void)(size))
 #  define ASAN_UNPOISON_MEMORY_REGION(pointer, size) ((void)(pointer), (void)(size))
+#endif
+
+#if defined(_WIN64)
+#  include <windows.h>
 #endif
 
 #include "host_calls.h"
@@ -67,10 +72,49 @@ void poison(void *pointer, size_t size)
     ASAN_POISON_MEMORY_REGION(pointer, size);
 }
 
+#if defined(_WIN64)
+// Under 64-bit Wine the heap and the stack lie below 4 GB, where a pointer
+// cut to 32 bits still works, and top-down allocations stay above 4 GB only
+// for their first 32 MB or so. So every piece takes a region of its own at
+// the next free 64 KB step of a cursor that walks the space from 65 GB up
+// (starting over at the end; a cut of the first pieces is not null): a plug-in that keeps a host pointer in 32 bits
+// gives back, or reads, an address the host never handed out, and what is
+// given back still goes back to the system.
+const uintptr_t HIGH_FIRST = uintptr_t(0x1040000000);
+const uintptr_t HIGH_END = uintptr_t(0x7000) << 32;
+const uintptr_t HIGH_STEP = uintptr_t(64) << 10;
+uintptr_t high_cursor = HIGH_FIRST;
+
+void *allocate_memory(size_t size)
+{
+    uintptr_t span = (size + HIGH_STEP - 1) / HIGH_STEP * HIGH_STEP;
+    for (int tries = 0; tries < 4096; ++tries) {
+        if (high_cursor + span > HIGH_END)
+            high_cursor = HIGH_FIRST;
+        void *at = reinterpret_cast<void *>(high_cursor);
+        high_cursor += span;
+        if (void *pointer = VirtualAlloc(at, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE))
+            return pointer; // zeroed
+    }
+    std::fprintf(stderr, "simhost: no room above 4 GB for %zu bytes of host memory (system error %lu)\n", size,
+                 GetLastError());
+    std::abort();
+}
+#else
+void *allocate_memory(size_t size)
+{
+    return std::calloc(1, size);
+}
+#endif
+
 void release_memory(void *pointer, size_t size)
 {
     ASAN_UNPOISON_MEMORY_REGION(pointer, size);
+#if defined(_WIN64)
+    VirtualFree(pointer, 0, MEM_RELEASE);
+#else
     std::free(pointer);
+#endif
 }
 
 memory_registry::~memory_registry()
@@ -123,7 +167,8 @@ std::string default_what(int kind)
 std::string pointer_text(const void *pointer)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(pointer)));
+    std::snprintf(text, sizeof text, "0x%0*" PRIxPTR, static_cast<int>(2 * sizeof pointer),
+                  reinterpret_cast<uintptr_t>(pointer));
     return text;
 }
 
@@ -197,7 +242,7 @@ SIMCORE_API void sim_check_failed(const char *what, const char *expected, const 
 
 SIMCORE_API void *sim_memory_hand_out(size_t size, int kind)
 {
-    void *pointer = std::calloc(1, size ? size : 1);
+    void *pointer = allocate_memory(size ? size : 1);
     if (!pointer)
         return nullptr;
     memory_registry &r = registry();
@@ -209,6 +254,17 @@ SIMCORE_API void *sim_memory_hand_out(size_t size, int kind)
     r.outstanding[p.serial] = pointer;
     ++run().handed_out;
     return pointer;
+}
+
+SIMCORE_API void *sim_memory_host_record(size_t size)
+{
+    return allocate_memory(size ? size : 1);
+}
+
+SIMCORE_API void sim_memory_host_record_release(void *pointer, size_t size)
+{
+    if (pointer)
+        release_memory(pointer, size ? size : 1);
 }
 
 SIMCORE_API void sim_memory_describe(void *pointer, const char *what_utf8, int count)

@@ -160,6 +160,10 @@ enum sim_memory_kind {
 };
 // Allocates and records a piece handed out.
 SIMCORE_API void *sim_memory_hand_out(size_t size, int kind);
+// A record of the host's own that the plug-in reads during one call (a
+// callback's event), from where the pieces come; zeroed, not accounted.
+SIMCORE_API void *sim_memory_host_record(size_t size);
+SIMCORE_API void sim_memory_host_record_release(void *pointer, size_t size);
 // Takes a piece back by the named call, which takes back the kinds of the
 // mask; records a failed check (never handed out, given back already, wrong
 // call) and returns -1 when it is wrong. The call text names the call and,

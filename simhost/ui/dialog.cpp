@@ -76,16 +76,26 @@ void close_dialog(const char *how, int response)
 void run_row(const callback_row &row, int value)
 {
     dialog_state &d = dialog();
-    host_item_value event;
-    std::memset(&event, 0, sizeof event);
+    // The event and its item id lie where the host's pieces do (above 4 GB
+    // on 64-bit Windows), so that a handler keeping either in 32 bits fails.
+    size_t size = sizeof(host_item_value) + row.item_id.size() + 1;
+    void *block = sim_memory_host_record(size);
+    if (!block) {
+        host_note("no memory for the event of callback " + row.item_id + ": nothing runs");
+        return;
+    }
+    host_item_value &event = *static_cast<host_item_value *>(block);
+    char *item_id = static_cast<char *>(block) + sizeof(host_item_value);
+    std::memcpy(item_id, row.item_id.c_str(), row.item_id.size() + 1);
     event.reason = row.kind;
-    event.item_id = row.item_id.c_str();
+    event.item_id = item_id;
     event.subitem_index = value;
     event.indicator = HOST_VALUE_INTEGER;
     event.value.integer = value;
     sim_capture_drain(0);
     int result = row.handler(d.id, d.client_data, &event);
     sim_capture_drain(0);
+    sim_memory_host_record_release(block, size);
     if (result != HOST_CB_CONTINUE_DIALOG && result != HOST_CB_EXIT_DIALOG) {
         std::string what = "callback " + row.item_id + " kind " + std::to_string(row.kind) + " returned " +
                            std::to_string(result) + ", expected 0 or 1";

@@ -1,5 +1,6 @@
 // A plug-in that breaks the host's rules on purpose, one button for each
 // rule, so that sessions can show the host's accounting catching every one.
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -65,6 +66,18 @@ static int release_array_twice(int dialog_id, void *, struct host_item_value *)
     return HOST_CB_CONTINUE_DIALOG;
 }
 
+// Keeps the address of an asked text in 32 bits, as code written for 32-bit
+// hosts may, and gives the record back through what it kept.
+static int cut_pointer(int dialog_id, void *, struct host_item_value *)
+{
+    struct host_item_value record;
+    ask_text(dialog_id, &record);
+    unsigned int kept = (unsigned int)(uintptr_t)record.value.string;
+    record.value.string = (char *)(uintptr_t)kept;
+    UF_STYLER_free_value(&record);
+    return HOST_CB_CONTINUE_DIALOG;
+}
+
 // Reads every attribute of the selected nodes and keeps the texts.
 static int keep_attribute_texts(int, void *, struct host_item_value *)
 {
@@ -119,6 +132,7 @@ static const struct host_callback_row rogue_table[] = {
     {"ROGUE_FOREIGN", HOST_CB_ACTIVATE, 0, release_foreign},
     {"ROGUE_OWN_TEXT", HOST_CB_ACTIVATE, 0, release_own_text},
     {"ROGUE_ARRAY_TWICE", HOST_CB_ACTIVATE, 0, release_array_twice},
+    {"ROGUE_CUT_POINTER", HOST_CB_ACTIVATE, 0, cut_pointer},
     {"ROGUE_KEEP_TEXTS", HOST_CB_ACTIVATE, 0, keep_attribute_texts},
     {"ROGUE_UNBALANCED", HOST_CB_ACTIVATE, 0, leave_context_open},
     {"ROGUE_SEVEN", HOST_CB_ACTIVATE, 0, return_seven},
