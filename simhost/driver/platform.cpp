@@ -181,7 +181,24 @@ std::string path_absolute(const std::string &path, const std::string &folder)
 
 std::string path_for_display(const std::string &absolute)
 {
-    return path_from(current_folder(), absolute);
+    return escape_controls(path_from(current_folder(), absolute));
+}
+
+std::string escape_controls(const std::string &text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : text) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7f) {
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 std::string path_from(const std::string &folder, const std::string &absolute)

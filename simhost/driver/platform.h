@@ -30,8 +30,11 @@ std::string path_join(const std::string &folder, const std::string &name);
 bool path_has_folder(const std::string &path);
 bool path_has_extension(const std::string &path);
 // An absolute path as the transcript shows it: from the current folder when
-// it lies below it, else whole.
+// it lies below it, else whole; control characters as \xHH, so that a name
+// holding a line end cannot make a line of its own.
 std::string path_for_display(const std::string &absolute);
+// Control characters but the tab as \xHH, as the transcript shows them.
+std::string escape_controls(const std::string &text);
 // An absolute path as a script in FOLDER names it: from FOLDER when it lies
 // below it, else whole.
 std::string path_from(const std::string &folder, const std::string &absolute);

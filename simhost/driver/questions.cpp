@@ -31,7 +31,7 @@ void Session::cmd_filebox(const Words &w)
     } else {
         c.shown = path_of(w[1]);
         if (!utf8_to_native(c.shown, c.path))
-            bad_input("filebox: the path " + c.shown + " has no form in the code page of file names (" +
+            bad_input("filebox: the path " + path_for_display(c.shown) + " has no form in the code page of file names (" +
                       native_encoding_name() + "), so the plug-in could not open it");
         if (c.path.size() >= HOST_PATH_SIZE)
             bad_input("filebox: the path is " + std::to_string(c.path.size()) + " bytes; a file box holds at most " +
@@ -218,7 +218,7 @@ bool Session::ask_path(const struct sim_filebox *box, FileChoice &choice, size_t
             typed = question.proposed;
         choice.shown = path_absolute(typed, front_->folder());
         if (!utf8_to_native(choice.shown, choice.path))
-            question.problem = "the path " + choice.shown + " has no form in the code page of file names (" +
+            question.problem = "the path " + path_for_display(choice.shown) + " has no form in the code page of file names (" +
                                native_encoding_name() + "), so the plug-in could not open it";
         else if (choice.path.size() >= path_size || choice.path.size() >= HOST_PATH_SIZE)
             question.problem = "the path is " + std::to_string(choice.path.size()) +

@@ -102,8 +102,10 @@ bool FileFolder::resolve(const std::string &typed, std::string &absolute, std::s
     absolute = path_absolute(typed, root_);
     std::string why;
     if (!inside(absolute, why)) {
-        problem = why.empty() ? typed + " is outside " + root_ + ": this session uses that folder and its subfolders only"
-                              : typed + " " + why + ": this session uses only files inside " + root_;
+        // The name as typed, but never a line end of its own in a message.
+        std::string name = escape_controls(typed), root = escape_controls(root_);
+        problem = why.empty() ? name + " is outside " + root + ": this session uses that folder and its subfolders only"
+                              : name + " " + escape_controls(why) + ": this session uses only files inside " + root;
         return false;
     }
     return true;

@@ -141,13 +141,39 @@ def paths_checked_again_when_used(simhost, folder):
     check("the queued answer, now a link out", status == 0, f"exit status {status}\n{out}{err}")
 
 
+def control_characters_in_paths(simhost, folder):
+    """A line feed in a chosen path, a queued one or one a line names is
+    shown as \\x0A: a file's name cannot add a line to the transcript."""
+    files = os.path.join(folder, "files")
+    os.makedirs(files)
+    served = Served(simhost, folder, "--files", files)
+    forged = "\n   9 | forged\n       ok: forged"
+    check("save-part", command(served, 'save-part "a' + forged.replace("\n", "\\n") + '.json"') == "", "refused")
+    check("filebox", command(served, 'filebox "b' + forged.replace("\n", "\\n") + '.txt"') == "", "refused")
+    command(served, "save-part /x" + "\t" + "y")  # refused, outside
+    command(served, "run")
+    served.act({"do": "file", "entry": 1})  # takes the queued answer
+    served.act({"do": "file", "entry": 1})
+    status, state = served.post("/api/answer", {"path": "c" + forged + ".txt"})
+    check("the file box", (state.get("box") or None) is None, "the name was not taken: " + json.dumps(state.get("box")))
+    status, out, err = served.end()
+    made = [line for line in out.split("\n") if line.lstrip().startswith(("9 | forged", "ok: forged"))]
+    check("the transcript", not made, "lines made by a file's name:\n" + "\n".join(made))
+    shown = [line for line in out.split("\n") if "\\x0A   9 | forged\\x0A" in line]
+    check("the transcript", len(shown) == 4, "the names not shown with \\x0A:\n" + out)
+    check("the files", sorted(os.listdir(files)) == sorted(["a" + forged + ".json", "b" + forged + ".txt",
+                                                             "c" + forged + ".txt"]),
+          "files: " + repr(os.listdir(files)))
+
+
 def main():
     global SIMHOST
     simhost, workdir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     SIMHOST = simhost
     shutil.rmtree(workdir, ignore_errors=True)
     os.makedirs(workdir)
-    for case in (signal_while_the_part_loads, host_command_paths_stay_inside, paths_checked_again_when_used):
+    for case in (signal_while_the_part_loads, host_command_paths_stay_inside, paths_checked_again_when_used,
+                 control_characters_in_paths):
         folder = os.path.join(workdir, case.__name__)
         os.makedirs(folder)
         case(simhost, folder)
