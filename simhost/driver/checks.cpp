@@ -193,7 +193,7 @@ void Session::expect_attribute(const Words &w)
     const std::string &name = w[2].utf8;
     host_tag tag = sim_object_find(name.c_str());
     if (tag == 0)
-        bad_input("expect attribute: the part has no object named \"" + name + "\"");
+        bad_input("expect attribute: the part has no object named " + quote(name));
     std::string title = text_of(w[3]);
     bool none = is_keyword(w[4], "none");
     std::string wanted = none ? std::string() : text_of(w[4]);

@@ -89,7 +89,7 @@ int Session::number_of(const simtext::Word &word, const char *what)
     errno = 0;
     long value = std::strtol(text, &end, 10);
     if (*text == '\0' || *end != '\0' || errno == ERANGE || value < INT_MIN || value > INT_MAX)
-        bad_input(std::string(what) + " is a whole number, found \"" + word.utf8 + "\"");
+        bad_input(std::string(what) + " is a whole number, found " + quote(word.utf8));
     return int(value);
 }
 

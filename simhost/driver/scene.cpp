@@ -29,7 +29,7 @@ void Session::cmd_select(const Words &w)
     for (size_t i = 1; i < w.size(); ++i) {
         host_tag tag = sim_object_find(w[i].utf8.c_str());
         if (tag == 0)
-            bad_input("select: the part has no object named \"" + w[i].utf8 + "\"");
+            bad_input("select: the part has no object named " + quote(w[i].utf8));
         tags.push_back(tag);
         names += (names.empty() ? "" : ", ") + w[i].utf8;
     }
@@ -82,7 +82,7 @@ void Session::cmd_fail(const Words &w)
     const std::string &operation = w[1].utf8;
     int failable = 0;
     if (!sim_operation_known(operation.c_str(), &failable))
-        bad_input("fail: the host has no operation \"" + operation + "\"");
+        bad_input("fail: the host has no operation " + quote(operation));
     if (!failable)
         bad_input("fail: " + operation + " has no failure to inject (it returns no result)");
     int code = w.size() > 2 ? number_of(w[2], "a failure code") : 1;

@@ -143,7 +143,8 @@ def paths_checked_again_when_used(simhost, folder):
 
 def control_characters_in_paths(simhost, folder):
     """A line feed in a chosen path, a queued one or one a line names is
-    shown as \\x0A: a file's name cannot add a line to the transcript."""
+    shown as \\x0A, and in a refused name as \\n: a file's or an object's
+    name cannot add a line to the transcript."""
     files = os.path.join(folder, "files")
     os.makedirs(files)
     served = Served(simhost, folder, "--files", files)
@@ -151,6 +152,7 @@ def control_characters_in_paths(simhost, folder):
     check("save-part", command(served, 'save-part "a' + forged.replace("\n", "\\n") + '.json"') == "", "refused")
     check("filebox", command(served, 'filebox "b' + forged.replace("\n", "\\n") + '.txt"') == "", "refused")
     command(served, "save-part /x" + "\t" + "y")  # refused, outside
+    command(served, 'select "' + forged.replace("\n", "\\n") + '"')  # refused, no such object
     command(served, "run")
     served.act({"do": "file", "entry": 1})  # takes the queued answer
     served.act({"do": "file", "entry": 1})
