@@ -41,7 +41,7 @@ const Session::Command Session::commands[] = {
     {"ok", DIALOG_OPEN, &Session::cmd_ok, KEEP_LINE, "ok", "run the OK callback; the dialog closes when it returns 1"},
     {"cancel", DIALOG_OPEN, &Session::cmd_cancel, KEEP_LINE, "cancel", "close the dialog; no callback runs"},
     {"answer", ANYWHERE, &Session::cmd_answer, KEEP_NOT, "answer LABEL",
-     "answer the next message dialog with buttons (Rewrite, Append, Cancel)"},
+     "answer the next message dialog with buttons (Rewrite, Append, Clear, Cancel)"},
     {"filebox", ANYWHERE, &Session::cmd_filebox, KEEP_NOT, "filebox PATH | filebox cancel",
      "answer the next file box: PATH is chosen / it is closed"},
     {"expect", ANYWHERE, &Session::cmd_expect, KEEP_LINE, "expect CHECK ...",
