@@ -61,7 +61,6 @@ struct memory_registry {
     std::map<long, void *> outstanding;
     std::deque<void *> quarantine; // given back or abandoned, oldest first
     size_t quarantine_bytes = 0;
-    size_t checked = 0;            // leading quarantine entries whose poison was checked
     long next_serial = 1;
     ~memory_registry();
 };
@@ -179,27 +178,34 @@ void check(const std::string &what, const std::string &expected, const std::stri
 
 // A given-back piece must still hold its poison: anything else was written
 // by someone who kept the pointer.
-void check_poison(void *pointer, const piece &p)
+bool check_poison(void *pointer, const piece &p)
 {
     if (!p.poisoned)
-        return;
+        return false;
     const unsigned char *bytes = static_cast<const unsigned char *>(pointer);
     ASAN_UNPOISON_MEMORY_REGION(pointer, p.size);
     size_t changed = 0;
     while (changed < p.size && bytes[changed] == POISON)
         ++changed;
     ASAN_POISON_MEMORY_REGION(pointer, p.size);
-    if (changed < p.size)
-        check("use after release: " + p.what + " was written after it was given back with " + p.released_by,
-              "left alone once given back", "byte " + std::to_string(changed) + " changed");
+    if (changed == p.size)
+        return false;
+    check("use after release: " + p.what + " was written after it was given back with " + p.released_by,
+          "left alone once given back", "byte " + std::to_string(changed) + " changed");
+    return true;
 }
 
-void check_recent_releases()
+// Every piece still held is looked at each time, whichever run gave it back:
+// a plug-in that stays loaded may write through a pointer it kept from an
+// earlier run. A write is reported once; the piece is poisoned again.
+void check_releases()
 {
     memory_registry &r = registry();
-    for (size_t i = r.checked; i < r.quarantine.size(); ++i)
-        check_poison(r.quarantine[i], r.pieces[r.quarantine[i]]);
-    r.checked = r.quarantine.size();
+    for (void *pointer : r.quarantine) {
+        piece &p = r.pieces[pointer];
+        if (check_poison(pointer, p))
+            poison(pointer, p.size);
+    }
 }
 
 // The newest piece always stays, however large.
@@ -213,10 +219,7 @@ void quarantine_add(void *pointer, size_t size)
         void *oldest = r.quarantine.front();
         r.quarantine.pop_front();
         auto it = r.pieces.find(oldest);
-        if (r.checked > 0)
-            --r.checked;
-        else
-            check_poison(oldest, it->second);
+        check_poison(oldest, it->second);
         r.quarantine_bytes -= it->second.size;
         release_memory(oldest, it->second.size);
         r.pieces.erase(it);
@@ -322,6 +325,11 @@ SIMCORE_API void sim_memory_quarantine(size_t *pieces, size_t *bytes)
         *bytes = registry().quarantine_bytes;
 }
 
+SIMCORE_API void sim_memory_check_released(void)
+{
+    check_releases();
+}
+
 SIMCORE_API void sim_run_begin(void)
 {
     run_state &r = run();
@@ -334,7 +342,7 @@ SIMCORE_API void sim_run_end(struct sim_balance *out)
     memory_registry &memory = registry();
     std::map<long, void *> outstanding;
     outstanding.swap(memory.outstanding);
-    check_recent_releases();
+    check_releases();
     for (auto &entry : outstanding) {
         piece &p = memory.pieces[entry.second];
         check("leak: " + p.what + " was never given back", std::string("given back with ") + release_call(p.kind),
@@ -343,7 +351,6 @@ SIMCORE_API void sim_run_end(struct sim_balance *out)
         p.abandoned = true;
         quarantine_add(entry.second, p.size);
     }
-    memory.checked = memory.quarantine.size();
 
     run_state &r = run();
     if (r.context_depth > 0)

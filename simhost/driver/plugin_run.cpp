@@ -28,9 +28,7 @@ void Session::run_plugin()
             bad_input("cannot load the plug-in " + path_for_display(options_.plugin) + ": " + reason);
         transcript_.say("plug-in loaded: " + path_for_display(options_.plugin));
     }
-    in_run_ = true;
-    run_host_failures_ = 0;
-    sim_run_begin();
+    begin_accounting();
     transcript_.say("ufusr called");
     char param[1] = "";
     int retcode = 0;
@@ -53,8 +51,21 @@ void Session::run_plugin()
         transcript_.say("the plug-in has no ufusr_ask_unload: it stays loaded until the session ends");
     }
 
-    // sim_run_end writes the balance line and reports what is outstanding
-    // as failed host checks; the run's accounting is one check over it all.
+    account_run("the run");
+    tell(EVENT_RUN_ENDED, "");
+}
+
+// sim_run_end writes the balance line and reports what is outstanding as
+// failed host checks; the accounting is one check over it all.
+void Session::begin_accounting()
+{
+    in_run_ = true;
+    run_host_failures_ = 0;
+    sim_run_begin();
+}
+
+void Session::account_run(const char *what)
+{
     struct sim_balance balance = {};
     sim_run_end(&balance);
     in_run_ = false;
@@ -70,21 +81,27 @@ void Session::run_plugin()
     if (others > 0)
         found += found.empty() ? plural(others, "host check", "host checks") + " failed, shown above"
                                : "; " + plural(others, "other host check", "other host checks") + " failed";
-    check(held, "the host's accounting of the run",
+    check(held, std::string("the host's accounting of ") + what,
           "all host memory given back, every host context left, no host check failed", found,
-          "ok: the host's accounting of the run");
-    tell(EVENT_RUN_ENDED, "");
+          (std::string("ok: the host's accounting of ") + what).c_str());
 }
 
+// ufusr_cleanup is accounted like a run: what it takes from the host it must
+// give back before the library goes. A write into memory given back earlier
+// is looked for once more after the unload, which no run's end follows.
 void Session::unload_plugin_at_end()
 {
     if (!plugin_.handle)
         return;
+    current_.text = "end of the session";
     if (plugin_.cleanup) {
         transcript_.say("end of the session: ufusr_cleanup called");
+        begin_accounting();
         plugin_.cleanup();
         sim_capture_drain(1);
+        account_run("ufusr_cleanup");
     }
     plugin_unload(plugin_);
     transcript_.say("plug-in unloaded");
+    sim_memory_check_released();
 }

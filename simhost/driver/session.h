@@ -154,6 +154,8 @@ private:
     void cmd_run(const Words &w);
     void run_plugin();
     void unload_plugin_at_end();
+    void begin_accounting();
+    void account_run(const char *what);
 
     // actions.cpp
     void list_item_action(const Words &w, int action);

@@ -171,6 +171,10 @@ SIMCORE_API void sim_memory_host_record_release(void *pointer, size_t size);
 SIMCORE_API int sim_memory_give_back(void *pointer, int kinds, const char *call);
 // The given-back pieces held poisoned now (the most recent ones), and their bytes.
 SIMCORE_API void sim_memory_quarantine(size_t *pieces, size_t *bytes);
+// Records a failed check for each of those pieces written since it was given
+// back, whichever run gave it back (sim_run_end does the same); for the
+// unload, which no run's end follows.
+SIMCORE_API void sim_memory_check_released(void);
 
 struct sim_balance {
     int handed_out, given_back, outstanding;

@@ -22,6 +22,26 @@ set(cases
   "only at the top: later it is a comment|expect dialog closed\n#! args --no-such-option||0|\n1 passed, 0 failed"
 )
 
+# The output goes to files, not pipes: under Wine the first program started
+# also starts the wineserver, which keeps the program's output open for as
+# long as it runs (seconds after the program, for as long as any other test
+# uses it on a busy machine); reading a pipe would wait for it every time.
+function(run_simhost)
+  cmake_parse_arguments(run "" "INPUT" "WORDS" ${ARGN})
+  set(input)
+  if(run_INPUT)
+    set(input INPUT_FILE ${run_INPUT})
+  endif()
+  execute_process(COMMAND ${EMULATOR} ${SIMHOST} ${run_WORDS}
+    WORKING_DIRECTORY ${WORKDIR}/elsewhere ${input}
+    RESULT_VARIABLE status OUTPUT_FILE ${WORKDIR}/out.txt ERROR_FILE ${WORKDIR}/err.txt TIMEOUT 60)
+  file(READ ${WORKDIR}/out.txt out)
+  file(READ ${WORKDIR}/err.txt err)
+  string(REPLACE "\r\n" "\n" found "${out}${err}")
+  set(found_status "${status}" PARENT_SCOPE)
+  set(found "${found}" PARENT_SCOPE)
+endfunction()
+
 set(problems "")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" fields "${case}")
@@ -32,10 +52,7 @@ foreach(case IN LISTS cases)
   list(GET fields 4 wanted)
   string(REPLACE "," ";" words "${words}")
   file(WRITE ${WORKDIR}/scripts/bad.sim "${text}\n")
-  execute_process(COMMAND ${EMULATOR} ${SIMHOST} ${words} ../scripts/bad.sim
-    WORKING_DIRECTORY ${WORKDIR}/elsewhere
-    RESULT_VARIABLE found_status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
-  string(REPLACE "\r\n" "\n" found "${out}${err}")
+  run_simhost(WORDS ${words} ../scripts/bad.sim)
   string(REPLACE "\\" "/" found "${found}")
   if(NOT found_status STREQUAL status OR NOT found MATCHES "${wanted}")
     string(APPEND problems "[${name}]\n  expected: status ${status}, output matching '${wanted}'\n"
@@ -45,10 +62,7 @@ endforeach()
 
 # Standard input: the head is read before the session, its lines still counted.
 file(WRITE ${WORKDIR}/elsewhere/piped.sim "#! args --part every-kind.json\nexpect dialog closed\npick x\n")
-execute_process(COMMAND ${EMULATOR} ${SIMHOST} -
-  WORKING_DIRECTORY ${WORKDIR}/elsewhere INPUT_FILE ${WORKDIR}/elsewhere/piped.sim
-  RESULT_VARIABLE found_status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
-string(REPLACE "\r\n" "\n" found "${out}${err}")
+run_simhost(WORDS - INPUT ${WORKDIR}/elsewhere/piped.sim)
 if(NOT found_status STREQUAL "2" OR NOT found MATCHES "every-kind\\.json" OR NOT found MATCHES "<stdin>:3: ")
   string(APPEND problems "[standard input]\n  expected: status 2, every-kind.json displayed, an error at <stdin>:3\n"
                          "  found:    status ${found_status}, output:\n${found}\n")

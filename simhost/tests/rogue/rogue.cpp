@@ -14,6 +14,23 @@
 
 static int unload_answer = 1;
 
+// A piece given back in one run whose pointer the plug-in keeps for later,
+// and what ufusr_cleanup does wrong when told to.
+static unsigned char *kept_released = NULL;
+static int cleanup_writes = 0;
+static int cleanup_holds = 0;
+
+// The write goes round the sanitizer, as it would in a plug-in built without
+// one, so that the host's own check is what sees it.
+#if defined(__SANITIZE_ADDRESS__)
+__attribute__((no_sanitize("address")))
+#endif
+static void write_kept(void)
+{
+    if (kept_released)
+        *(volatile unsigned char *)kept_released = 'x';
+}
+
 static void ask_text(int dialog_id, struct host_item_value *record)
 {
     memset(record, 0, sizeof *record);
@@ -126,6 +143,36 @@ static int print_unfinished(int, void *, struct host_item_value *)
     return HOST_CB_CONTINUE_DIALOG;
 }
 
+// Asks the selection, gives it back and keeps the pointer.
+static int keep_released(int, void *, struct host_item_value *)
+{
+    int count = 0;
+    host_tag *nodes = NULL;
+    if (UF_UI_ONT_ask_selected_nodes(&count, &nodes) == 0 && nodes) {
+        UF_free(nodes);
+        kept_released = (unsigned char *)nodes;
+    }
+    return HOST_CB_CONTINUE_DIALOG;
+}
+
+static int write_released(int, void *, struct host_item_value *)
+{
+    write_kept();
+    return HOST_CB_CONTINUE_DIALOG;
+}
+
+static int cleanup_writes_released(int, void *, struct host_item_value *)
+{
+    cleanup_writes = 1;
+    return HOST_CB_CONTINUE_DIALOG;
+}
+
+static int cleanup_holds_host(int, void *, struct host_item_value *)
+{
+    cleanup_holds = 1;
+    return HOST_CB_CONTINUE_DIALOG;
+}
+
 static const struct host_callback_row rogue_table[] = {
     {"ROGUE_LEAK", HOST_CB_ACTIVATE, 0, leak_an_ask},
     {"ROGUE_TWICE", HOST_CB_ACTIVATE, 0, release_twice},
@@ -138,6 +185,10 @@ static const struct host_callback_row rogue_table[] = {
     {"ROGUE_SEVEN", HOST_CB_ACTIVATE, 0, return_seven},
     {"ROGUE_STAY", HOST_CB_ACTIVATE, 0, stay_loaded},
     {"ROGUE_PRINT", HOST_CB_ACTIVATE, 0, print_unfinished},
+    {"ROGUE_KEEP_RELEASED", HOST_CB_ACTIVATE, 0, keep_released},
+    {"ROGUE_WRITE_RELEASED", HOST_CB_ACTIVATE, 0, write_released},
+    {"ROGUE_CLEANUP_WRITES", HOST_CB_ACTIVATE, 0, cleanup_writes_released},
+    {"ROGUE_CLEANUP_HOLDS", HOST_CB_ACTIVATE, 0, cleanup_holds_host},
     {"UF_STYLER_NULL_OBJECT", HOST_CB_TERMINATOR, 0, NULL},
 };
 
@@ -163,4 +214,13 @@ ROGUE_EXPORT int ufusr_ask_unload(void)
 ROGUE_EXPORT void ufusr_cleanup(void)
 {
     printf("rogue: cleanup\n");
+    if (cleanup_writes)
+        write_kept();
+    if (cleanup_holds) {
+        // A context entered and the selection asked, neither given back.
+        int count = 0;
+        host_tag *nodes = NULL;
+        UF_initialize();
+        UF_UI_ONT_ask_selected_nodes(&count, &nodes);
+    }
 }

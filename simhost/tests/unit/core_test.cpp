@@ -166,6 +166,45 @@ TEST_F(CoreTest, QuarantineIsBoundedAndKeepsTheRecentReleases)
 #endif
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+// A piece given back in one run and checked at its end is still watched: a
+// write in a later run is found at that run's end, at the unload, or when the
+// piece leaves the quarantine, whichever comes first, and is reported once.
+TEST_F(CoreTest, WritesIntoPiecesOfEarlierRunsAreFound)
+{
+    const char *const found = "was written after it was given back with UF_free";
+    struct row {
+        const char *name;
+        void (*after_write)();
+    };
+    const row rows[] = {
+        {"at the next run's end", [] { sim_run_end(nullptr); }},
+        {"at the unload", [] { sim_memory_check_released(); }},
+        {"when it leaves the quarantine",
+         [] {
+             for (int i = 0; i < 5000; ++i)
+                 UF_free(sim_memory_hand_out(8, SIM_MEMORY_NODES));
+         }},
+    };
+    for (const row &r : rows) {
+        record.checks.clear();
+        sim_run_begin();
+        auto *nodes = static_cast<unsigned char *>(sim_memory_hand_out(16, SIM_MEMORY_NODES));
+        UF_free(nodes);
+        end_run();
+        ASSERT_TRUE(record.checks.empty()) << r.name << ": " << lines(record.checks);
+        sim_run_begin();
+        nodes[5] = 1;
+        r.after_write();
+        EXPECT_EQ(record.checks.size(), 1u) << r.name << ": " << lines(record.checks);
+        EXPECT_TRUE(any_contains(record.checks, found)) << r.name << ": " << lines(record.checks);
+        end_run();
+        sim_memory_check_released();
+        EXPECT_EQ(record.checks.size(), 1u) << r.name << ": reported once; " << lines(record.checks);
+    }
+}
+#endif
+
 TEST_F(CoreTest, QueuedFailuresComeInOrderPerOperation)
 {
     EXPECT_EQ(sim_fail_queue("UF_ask_application_module", 7), 0);
