@@ -44,7 +44,12 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     LOCPATH=${CMAKE_BINARY_DIR}/locale LC_ALL=ru_RU.UTF-8)
   add_test(NAME wine.prefix
     COMMAND ${CMAKE_COMMAND} -E env ${VELMORA_TEST_ENV}
-            sh -c "mkdir -p ${CMAKE_BINARY_DIR}/locale; localedef -i ru_RU -f UTF-8 ${CMAKE_BINARY_DIR}/locale/ru_RU.UTF-8 >/dev/null 2>&1; test -d ${CMAKE_BINARY_DIR}/locale/ru_RU.UTF-8 || { echo 'localedef cannot make ru_RU.UTF-8 (install locales)'; exit 1; }; ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init >/dev/null 2>&1; wineserver -w")
+            sh -c "mkdir -p ${CMAKE_BINARY_DIR}/locale; localedef -i ru_RU -f UTF-8 ${CMAKE_BINARY_DIR}/locale/ru_RU.UTF-8 >/dev/null 2>&1; test -d ${CMAKE_BINARY_DIR}/locale/ru_RU.UTF-8 || { echo 'localedef cannot make ru_RU.UTF-8 (install locales)'; exit 1; }; ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init >/dev/null 2>&1; wineserver -w; wineserver -p60 </dev/null >/dev/null 2>&1; ${CMAKE_CROSSCOMPILING_EMULATOR} cmd /c exit </dev/null >/dev/null 2>&1")
+  # The server and Wine's own background programs are started here, away
+  # from any test's output, and kept until wine.stop (or a minute without a
+  # program): when a test's program starts them they inherit its output and
+  # hold it open while any test uses Wine, and the test waits on it all that
+  # time (host.by-hand took minutes, host.script-args timed out).
   set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine)
   add_test(NAME wine.stop COMMAND ${CMAKE_COMMAND} -E env ${VELMORA_TEST_ENV} sh -c "wineserver -k; true")
   set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
