@@ -200,7 +200,7 @@ test("requests without the token, or to another Host, get 403 and change nothing
     "no token": await request.get(base + "/api/state"),
     "a wrong token in the query": await request.get(base + "/?token=wrong"),
     "an action without a token": await request.post(base + "/api/act", { data: select }),
-    "a token one letter off": await request.post(base + "/api/act", { data: select, headers: { "X-Simhost-Token": "x" + served.token.slice(1) } }),
+    "a token one letter off": await request.post(base + "/api/act", { data: select, headers: { "X-Simhost-Token": (served.token[0] === "x" ? "y" : "x") + served.token.slice(1) } }),
     "another Host": await request.post(base + "/api/act", { data: select, headers: { "X-Simhost-Token": served.token, Host: "evil.example:" + served.port } }),
     "the token in a cookie": await request.post(base + "/api/quit", { data: {}, headers: { Cookie: "simhost_token_" + served.port + "=" + served.token } }),
   };
