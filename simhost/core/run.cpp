@@ -67,6 +67,7 @@ struct memory_registry {
 
 void poison(void *pointer, size_t size)
 {
+    ASAN_UNPOISON_MEMORY_REGION(pointer, size); // when poisoned again after a write
     std::memset(pointer, POISON, size);
     ASAN_POISON_MEMORY_REGION(pointer, size);
 }
