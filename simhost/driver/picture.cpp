@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "session_text.h"
 #include "sim_control.h"
-#include "text/cp1251.h"
 #include "transcript.h"
 
 namespace {
@@ -15,11 +15,6 @@ const char rule[] = "\f";
 
 // A list longer than this shows LIST_WINDOW of its rows in the frame.
 enum { LIST_SHOWN_WHOLE = 30, LIST_WINDOW = 20 };
-
-std::string u(const char *cp1251)
-{
-    return simtext::cp1251_to_utf8(cp1251 ? cp1251 : "");
-}
 
 // Terminal columns: one per character (the texts are Cyrillic and Latin).
 size_t columns(const std::string &utf8)

@@ -1,9 +1,11 @@
 // What differs between Linux and Windows for the driver: where the program
 // lives, absolute paths, the narrow encoding of file names, the terminal.
-// Paths inside the driver are UTF-8, and the driver opens them as such (on
-// Windows through the wide calls). "Native" is the narrow encoding a
-// program's fopen takes, as the plug-in is handed paths: UTF-8 on Linux,
-// the system's ANSI code page on Windows (1251 on a Russian system).
+// Paths inside the driver are UTF-8, and the driver opens them as such
+// (simtext::open_file, on Windows through the wide calls). "Native" is the
+// narrow encoding a program's fopen takes, as the plug-in is handed paths:
+// UTF-8 on Linux, the system's ANSI code page on Windows (1251 on a Russian
+// system). platform.cpp holds the path code both share, platform_posix.cpp
+// and platform_windows.cpp the rest.
 #ifndef SIMHOST_PLATFORM_H
 #define SIMHOST_PLATFORM_H
 
@@ -53,10 +55,6 @@ std::string native_encoding_name();
 // Writes UTF-8 text: to a Windows console as wide characters (its narrow
 // output garbles them), elsewhere as the bytes.
 void put_text(std::FILE *out, const std::string &utf8);
-
-// fopen of a UTF-8 path; null with errno set when it cannot be opened or the
-// name has no native form.
-std::FILE *open_file(const std::string &path_utf8, const char *mode);
 
 bool stdin_is_terminal();
 

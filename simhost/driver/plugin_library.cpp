@@ -1,6 +1,7 @@
 #include "plugin_library.h"
 
 #include "platform.h"
+#include "text/wide.h"
 
 #if defined(_WIN32)
 #  include <windows.h>
@@ -19,22 +20,17 @@ static std::string last_error()
     std::wstring wide(text, length < 512 ? length : 0);
     while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' '))
         wide.pop_back();
-    int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), NULL, 0, NULL, NULL);
-    std::string utf8(size_t(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), &utf8[0], size, NULL, NULL);
+    std::string utf8 = simtext::utf8_of(wide);
     return "error " + std::to_string(code) + (utf8.empty() ? "" : ": " + utf8);
 }
 
 static void *open_library(const std::string &path, std::string &reason)
 {
-    int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, NULL, 0);
-    if (size <= 0) {
+    std::wstring wide;
+    if (!simtext::wide_of(path, wide)) {
         reason = "the path is not valid UTF-8";
         return nullptr;
     }
-    std::wstring wide(size_t(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, &wide[0], size);
     HMODULE module = LoadLibraryW(wide.c_str());
     if (!module)
         reason = last_error();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform.h"
+#include "text/wide.h"
 
 Recorder::~Recorder()
 {
@@ -13,7 +14,7 @@ Recorder::~Recorder()
 
 bool Recorder::open(const std::string &path, std::string &problem)
 {
-    file_ = open_file(path, "wb");
+    file_ = simtext::open_file(path, "wb");
     if (!file_) {
         problem = "cannot write " + path_for_display(path) + ": " + std::strerror(errno);
         return false;

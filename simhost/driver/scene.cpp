@@ -9,6 +9,7 @@
 #include "part_file.h"
 #include "part_host.h"
 #include "platform.h"
+#include "text/wide.h"
 #include "session_text.h"
 #include "text/whole_file.h"
 
@@ -190,7 +191,7 @@ bool Session::save_part(const std::string &path, std::string &problem)
     }
     Part part = part_from_host();
     std::string text = part_format(part);
-    std::FILE *file = open_file(path, "wb");
+    std::FILE *file = simtext::open_file(path, "wb");
     if (!file) {
         problem = "cannot write the part file " + path_for_display(path) + ": " + std::strerror(errno);
         return false;

@@ -1,4 +1,4 @@
-// Small text helpers the session engine's files share: the host's 1251
+// Small text helpers the driver's files share: the host's 1251
 // texts as the transcript shows them, counts, and where a line is.
 #ifndef SIMHOST_SESSION_TEXT_H
 #define SIMHOST_SESSION_TEXT_H
@@ -10,6 +10,8 @@
 #include "text/cp1251.h"
 #include "transcript.h"
 
+// A host text (code page 1251; null for none) as UTF-8, the one form of it
+// the driver shows.
 inline std::string u(const char *cp1251)
 {
     return simtext::cp1251_to_utf8(cp1251 ? cp1251 : "");

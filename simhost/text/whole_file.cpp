@@ -6,8 +6,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "text/wide.h"
+
 #if defined(_WIN32)
-#  include <windows.h>
 #  include <io.h>
 #else
 #  include <fcntl.h>
@@ -47,19 +48,6 @@ const char *kind_problem(unsigned mode)
     return nullptr;
 }
 
-#if defined(_WIN32)
-std::wstring wide_of(const std::string &utf8)
-{
-    int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.c_str(), -1, nullptr, 0);
-    if (size <= 0)
-        return std::wstring();
-    std::wstring wide(size_t(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.c_str(), -1, &wide[0], size);
-    wide.resize(size_t(size - 1));
-    return wide;
-}
-#endif
-
 } // namespace
 
 bool is_regular_file(std::FILE *file, std::string &problem)
@@ -86,8 +74,8 @@ bool is_regular_file(std::FILE *file, std::string &problem)
 std::FILE *open_regular_file(const std::string &path_utf8, std::string &problem)
 {
 #if defined(_WIN32)
-    std::wstring wide = wide_of(path_utf8);
-    if (wide.empty()) {
+    std::wstring wide;
+    if (!wide_of(path_utf8, wide) || wide.empty()) {
         problem = "the name is not valid UTF-8";
         return nullptr;
     }
@@ -102,7 +90,7 @@ std::FILE *open_regular_file(const std::string &path_utf8, std::string &problem)
         errno = EINVAL;
         return nullptr;
     }
-    std::FILE *file = _wfopen(wide.c_str(), L"rb");
+    std::FILE *file = open_file(path_utf8, "rb");
     if (!file) {
         problem = std::strerror(errno);
         return nullptr;

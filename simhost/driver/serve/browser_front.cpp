@@ -8,20 +8,15 @@
 #include <nlohmann/json.hpp>
 
 #include "../platform.h"
+#include "../session_text.h"
 #include "page_action.h"
 #include "sim_control.h"
-#include "text/cp1251.h"
 
 using nlohmann::json;
 
 namespace serve {
 
 namespace {
-
-std::string u(const char *cp1251)
-{
-    return simtext::cp1251_to_utf8(cp1251 ? cp1251 : "");
-}
 
 // Whatever bytes a name or a line holds, the page gets valid JSON.
 std::string text_of(const json &j)
