@@ -1,8 +1,8 @@
 # What every release archive of the plug-in must be, the project's and a
 # plant's alike: exactly the plug-in without debug data or symbol table, its
 # item sheet, the plant's read-me, the guide and SHA256SUMS; every checksum
-# right, the archive's own too; no link to a file it lacks; the symbols
-# beside it. Unpacks NAME.zip of FOLDER into UNPACKED.
+# right, the archive's own too; no link to a file it lacks; the DLL of the
+# width its name gives; the symbols beside it. Unpacks NAME.zip of FOLDER into UNPACKED.
 
 function(check_release_archive folder name unpacked)
   set(archive ${folder}/${name}.zip)
@@ -82,9 +82,21 @@ function(check_release_archive folder name unpacked)
     endforeach()
   endforeach()
 
-  # Debug data: none in the archive's DLL, nor a symbol table; it names the
-  # file that has them, which comes beside the archive.
+  # The DLL is of the archive's width: a host loads only its own.
   set(dll ${root}/velmora.dll)
+  if(name MATCHES "-win64(-|$)")
+    set(format pei-x86-64)
+  else()
+    set(format pei-i386)
+  endif()
+  execute_process(COMMAND ${OBJDUMP} -f ${dll} OUTPUT_VARIABLE header)
+  string(REGEX MATCH "file format [^\r\n]+" found "${header}")
+  if(NOT found STREQUAL "file format ${format}")
+    message(FATAL_ERROR "${name}.zip: expected velmora.dll of file format ${format}, found '${found}'")
+  endif()
+
+  # Debug data: none in the archive's DLL, nor a symbol table; it names the
+  # file that has them, which comes beside the archive in NAME-symbols/.
   execute_process(COMMAND ${OBJDUMP} -h ${dll} OUTPUT_VARIABLE sections)
   if(sections MATCHES "\\.debug_" OR NOT sections MATCHES "\\.gnu_debuglink")
     message(FATAL_ERROR "${name}.zip: velmora.dll should have no .debug_ sections and a .gnu_debuglink:\n${sections}")
@@ -94,7 +106,7 @@ function(check_release_archive folder name unpacked)
     string(SUBSTRING "${symbols}" 0 400 start)
     message(FATAL_ERROR "${name}.zip: expected nm to find no symbols in velmora.dll, found:\n${start}...")
   endif()
-  set(debug ${folder}/velmora.dll.debug)
+  set(debug ${folder}/${name}-symbols/velmora.dll.debug)
   if(NOT EXISTS ${debug})
     message(FATAL_ERROR "expected the symbols beside the archive as ${debug}")
   endif()
