@@ -177,6 +177,19 @@ void floor_load(int dialog_id)
     std::FILE *file = std::fopen(path, "r");
     if (!file)
         return;
+    // The whole file at once, then a line at a time: lines of the benchmark's
+    // file are short and end in LF. Read before the list is cleared, as the
+    // plug-in reads its first block, and into a buffer kept from run to run,
+    // as the plug-in's is: a buffer taken from the heap between the clear and
+    // the inserts changes how glibc hands out the host's freed list strings,
+    // which made the inserts a fifth slower at 1,000 items and a quarter
+    // faster at 100,000, with nothing of the plug-in's work in it.
+    static std::string text;
+    text.clear();
+    char block[65536];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+        text.append(block, got);
+    std::fclose(file);
     if (answer == REWRITE)
         clear_list(dialog_id);
     struct host_item_value all = item("LIST_DESCR", HOST_ITEM_LIST_ALL, 0);
@@ -184,13 +197,6 @@ void floor_load(int dialog_id)
     int position = all.count;
     UF_free_string_array(all.count, all.value.strings);
     release_empty(&all);
-    // The whole file at once, then a line at a time: lines of the benchmark's
-    // file are short and end in LF.
-    std::string text;
-    char block[65536];
-    for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
-        text.append(block, got);
-    std::fclose(file);
     struct host_item_value insert = item("LIST_DESCR", HOST_ITEM_LIST_INSERT, 0);
     for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
         text[end] = '\0';

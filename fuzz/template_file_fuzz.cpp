@@ -18,6 +18,7 @@ namespace {
 
 const size_t ITEM_MAX = 132;
 const size_t LOAD_MAX = 100000;
+const size_t BLOCK = 65536;
 // Inputs of at least this many items are also repeated past LOAD_MAX, which
 // keeps the file under 50 copies of the input.
 const size_t REPEAT_FROM = 2048;
@@ -218,6 +219,21 @@ void run_dialog()
 
     file_entry("save, Append", 1, saved, "Append");
     expect_file("save, Append", saved, written + file_of(back));
+
+    // The reader takes the file 64 KiB at a time: the input again, after a
+    // line that ends the first block right after the input's first CR (a CR
+    // LF cut in two, or a CR that is text), or else a few bytes into it.
+    if (!input->empty()) {
+        size_t cr = input->find('\r');
+        size_t into = cr != std::string::npos ? cr + 1 : 1 + static_cast<unsigned char>((*input)[0]) % 8;
+        std::string across = std::string(BLOCK - into - 1, 'p') + "\n" + *input;
+        const FileText across_text = text_of(across);
+        Items expected = across_text.refusal.empty() ? items_of(across_text.bytes) : list_now();
+        fuzz::write_file(loaded, across);
+        file_entry("load across a block's end", 0, loaded, "Rewrite",
+                   across_text.refusal.empty() ? nullptr : across_text.refusal.c_str());
+        expect_list("load across a block's end", expected);
+    }
 
     if (items.size() >= REPEAT_FROM) {
         std::string one = *input;

@@ -52,6 +52,15 @@ int ask_list_count(int dialog_id)
     return count;
 }
 
+int list_answers(int dialog_id)
+{
+    struct host_item_value record;
+    item_record(&record, LIST_DESCR, HOST_ITEM_VALUE, 0);
+    int answered = UF_STYLER_ask_value(dialog_id, &record) == 0;
+    UF_STYLER_free_value(&record);
+    return answered;
+}
+
 int list_insert(int dialog_id, struct host_item_value *record, int position, const char *text)
 {
     item_record(record, LIST_DESCR, HOST_ITEM_LIST_INSERT, position);

@@ -110,15 +110,21 @@ static int choose_file(const char *prompt, const char *title, const char *defaul
 }
 
 // The file a block at a time: getc takes the stream's lock for every byte,
-// which cost more than the host's own work for each line. A UTF-8 file's
-// blocks are converted to 1251 as they come.
+// which cost more than the host's own work for each line. A block of 64 KiB
+// is one read of the system for some 2,000 short lines (with 4 KiB those
+// reads were a twentieth of a load). A UTF-8 file's blocks are converted to
+// 1251 as they come.
 struct file_block {
     FILE *file;
     struct file_text_convert *convert; // NULL: the bytes as they are
     int failed;                        // a UTF-8 file no longer converts: it changed
     size_t length;
-    unsigned char bytes[4096];
+    unsigned char bytes[65536];
 };
+
+// Too large for the host thread's stack; the host's thread reads one file at
+// a time, a template file or the phrase list.
+static struct file_block reading_block;
 
 // The next block's length; 0 at the end of the file or when a read failed.
 static size_t read_block(struct file_block *block)
@@ -229,21 +235,26 @@ struct item_reader {
 // A refused item ends the load: the ones after it would land in the wrong
 // place, or nowhere, without a word.
 // Without a record the items are only counted.
-static void put_item(struct item_reader *reader)
+static void put_text(struct item_reader *reader, const char *text)
 {
     if (reader->count == LOAD_ITEMS_MAX) {
         reader->stop = LOAD_CUT;
         return;
     }
-    reader->item[reader->length] = '\0';
-    if (reader->record != NULL &&
-        list_insert(reader->dialog_id, reader->record, reader->position, reader->item) != 0) {
+    if (reader->record != NULL && list_insert(reader->dialog_id, reader->record, reader->position, text) != 0) {
         reader->stop = LOAD_REFUSED;
         return;
     }
     ++reader->position;
     ++reader->count;
-    reader->length = 0;
+}
+
+static void put_item(struct item_reader *reader)
+{
+    reader->item[reader->length] = '\0';
+    put_text(reader, reader->item);
+    if (reader->stop == LOAD_WHOLE)
+        reader->length = 0;
 }
 
 // A full item goes into the list only when more of its line follows, so a
@@ -286,10 +297,23 @@ static int read_items(struct file_block *block, int dialog_id, struct host_item_
     int in_line = 0;    // something of the current line was read
 
     do {
-        const unsigned char *at = block->bytes, *end = block->bytes + block->length;
+        unsigned char *at = block->bytes, *end = block->bytes + block->length;
         while (at < end && reader.stop == LOAD_WHOLE) {
-            const unsigned char *lf = (const unsigned char *)memchr(at, '\n', (size_t)(end - at));
-            const unsigned char *stop = lf ? lf : end;
+            unsigned char *lf = (unsigned char *)memchr(at, '\n', (size_t)(end - at));
+            unsigned char *stop = lf ? lf : end;
+            // Most lines lie whole in the block and fit an item: they go to
+            // the list from the block itself, ended where their line end was.
+            if (lf != NULL && reader.length == 0 && !pending_cr) {
+                if (stop > at && stop[-1] == '\r')
+                    --stop;
+                if ((size_t)(stop - at) <= HOST_ATTR_TEXT_MAX) {
+                    *stop = '\0';
+                    put_text(&reader, (const char *)at);
+                    at = lf + 1;
+                    continue;
+                }
+                stop = lf;
+            }
             if (pending_cr && stop > at)
                 add_bytes(&reader, cr, 1);
             pending_cr = 0;
@@ -325,11 +349,11 @@ enum phrase_file_result read_phrase_file(int dialog_id, const char *path, int po
     FILE *file = fopen(path, "rb");
     if (file == NULL)
         return PHRASES_UNREADABLE;
-    struct file_block block;
+    struct file_block *block = &reading_block;
     struct file_text_convert convert;
     enum file_text_kind text;
     unsigned long line;
-    if (open_text(file, &block, &convert, &text, &line) != 0) {
+    if (open_text(file, block, &convert, &text, &line) != 0) {
         fclose(file);
         return PHRASES_UNREADABLE;
     }
@@ -340,7 +364,7 @@ enum phrase_file_result read_phrase_file(int dialog_id, const char *path, int po
     struct host_item_value record;
     item_record(&record, LIST_DESCR, HOST_ITEM_LIST_INSERT, 0);
     enum load_stop stop = LOAD_WHOLE;
-    int failed = read_items(&block, dialog_id, insert ? &record : NULL, position, &stop, count);
+    int failed = read_items(block, dialog_id, insert ? &record : NULL, position, &stop, count);
     fclose(file);
     if (insert)
         release_item_record(&record);
@@ -373,7 +397,10 @@ void load_template_file(int dialog_id)
         return;
     // Where the items go, asked before anything is read or changed: items put
     // at the top of a list that could not be counted would break its order.
-    int position = ask_list_count(dialog_id);
+    // Rewrite puts them at the top of the emptied list, so it needs no count,
+    // which would have the host copy out the whole list only to drop it; it
+    // still leaves the list alone when the host cannot answer for it.
+    int position = answer == MERGE_REWRITE ? (list_answers(dialog_id) ? 0 : -1) : ask_list_count(dialog_id);
     if (position < 0) {
         show_message(load_list_unreadable);
         return;
@@ -388,11 +415,11 @@ void load_template_file(int dialog_id)
     }
     // The list is only given up once the whole file has proved readable,
     // and loadable as the text it holds.
-    struct file_block block;
+    struct file_block *block = &reading_block;
     struct file_text_convert convert;
     enum file_text_kind kind;
     unsigned long line;
-    if (open_text(file, &block, &convert, &kind, &line) != 0) {
+    if (open_text(file, block, &convert, &kind, &line) != 0) {
         fclose(file);
         show_message(open_failed);
         return;
@@ -416,7 +443,7 @@ void load_template_file(int dialog_id)
     item_record(&record, LIST_DESCR, HOST_ITEM_LIST_INSERT, 0);
     enum load_stop stop = LOAD_WHOLE;
     int count = 0;
-    int failed = read_items(&block, dialog_id, &record, position, &stop, &count);
+    int failed = read_items(block, dialog_id, &record, position, &stop, &count);
     fclose(file);
     release_item_record(&record);
     if (failed) {
