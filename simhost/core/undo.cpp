@@ -98,7 +98,8 @@ HOSTCORE_API int UF_UNDO_set_mark(int visibility, const char *name, int *mark_id
     size_t length = name ? std::strlen(name) : 0;
     if (length > MARK_NAME_MAX)
         return host_refuse(op, HOST_ERR_TEXT_TOO_LONG,
-                           "the name is " + std::to_string(length) + " bytes, over the host's 132");
+                           "the name is " + std::to_string(length) + " bytes, over the host's " +
+                               std::to_string(int(MARK_NAME_MAX)));
     undo_state &u = undo();
     if (u.set >= HOST_UNDO_MARKS_MAX)
         return host_refuse(op, HOST_ERR_TOO_MANY_MARKS,

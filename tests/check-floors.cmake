@@ -1,0 +1,33 @@
+cmake_policy(SET CMP0057 NEW) # IN_LIST
+# The plug-in's sources stand on floors: shell/ on top, templates/ and
+# attributes/ below it, dialog/ below them, host/ under all. A source
+# includes only its own folder, the floors beneath it and the host's
+# headers; the two handler areas stay apart.
+set(beneath_shell templates attributes dialog)
+set(beneath_templates dialog)
+set(beneath_attributes dialog)
+set(beneath_dialog "")
+set(faults "")
+foreach(floor shell templates attributes dialog)
+  file(GLOB sources "${SOURCE}/${floor}/*.cpp" "${SOURCE}/${floor}/*.h")
+  foreach(source IN LISTS sources)
+    file(STRINGS "${source}" includes REGEX "^#[ ]*include[ ]*\"")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#[ ]*include[ ]*\"([^\"]*)\".*" "\\1" included "${line}")
+      if(included MATCHES "^\\.\\./([^/]+)/")
+        set(to "${CMAKE_MATCH_1}")
+        if(NOT to IN_LIST beneath_${floor})
+          file(RELATIVE_PATH name "${SOURCE}" "${source}")
+          list(APPEND faults "${name} includes ${included}: ${to}/ is not beneath ${floor}/")
+        endif()
+      elseif(included MATCHES "/")
+        file(RELATIVE_PATH name "${SOURCE}" "${source}")
+        list(APPEND faults "${name} includes ${included}: expected a header of its own folder, ../FLOOR/, or the host's")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults)
+  list(JOIN faults "\n  " shown)
+  message(FATAL_ERROR "includes that run up a floor or across the handler areas:\n  ${shown}")
+endif()
