@@ -14,7 +14,9 @@ file(REMOVE_RECURSE ${WORKDIR})
 file(MAKE_DIRECTORY ${WORKDIR})
 file(COPY ${folder}/ DESTINATION ${WORKDIR})
 make_session_files(${WORKDIR} "${made}" "${fifos}")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${EMULATOR} ${SIMHOST} ${args} ${WORKDIR}/${script_name}
+# The copy is the scratch folder a `#! scratch` script asks for.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} SIMHOST_SCRATCH=${WORKDIR} ${EMULATOR} ${SIMHOST} ${args}
+                        ${WORKDIR}/${script_name}
   WORKING_DIRECTORY ${WORKDIR}
   RESULT_VARIABLE found_status OUTPUT_VARIABLE transcript ERROR_VARIABLE transcript
   TIMEOUT 120)

@@ -3,6 +3,6 @@
 # simhost heeds `#! args` itself and refuses a word not in this list, so a
 # misspelled check is never silently dropped. Sessions.cmake says what each does.
 set(SESSION_HEADER_WORDS
-  args status env only
+  args scratch status env only
   transcript transcript-next transcript-not no-transcript
   file make-file make-fifo make-link)

@@ -39,6 +39,7 @@ public:
 
     bool next(ScriptLine &line) override;
     const std::string &folder() const override { return folder_; }
+    void set_folder(const std::string &folder) { folder_ = folder; }
     std::string problem() const override { return problem_; }
 
 private:

@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "platform.h"
+#include "scratch.h"
 #include "text/whole_file.h"
 
 #ifndef SIMHOST_VERSION
@@ -260,6 +261,13 @@ bool read_options(int argc, char **argv, RunOptions &run, int &status)
         std::string problem;
         if (!run.script->read_head(head, problem))
             return refused(problem);
+        if (run.script->wants_scratch()) {
+            std::string scratch;
+            if (!scratch_folder(folder, scratch, problem))
+                return refused(label + ": #! scratch: " + problem);
+            folder = scratch;
+            run.source->set_folder(folder);
+        }
         if (!take_script_options(head, folder, app, given))
             return false;
         if (given.interactive)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform_os.h"
+#include "scratch.h"
 
 volatile std::sig_atomic_t interrupt_seen = 0;
 
@@ -161,5 +162,6 @@ bool interrupted()
 void exit_now(int status)
 {
     std::fflush(nullptr);
+    scratch_remove();
     std::_Exit(status);
 }

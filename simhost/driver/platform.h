@@ -72,6 +72,9 @@ bool interrupted();
 // The size of the terminal on standard input; false when there is none.
 bool terminal_size(int &columns, int &rows);
 
+// Makes a FIFO (a named pipe) at the path; false where there are none.
+bool make_fifo(const std::string &path_utf8);
+
 // Opens a descriptor as a stdio stream for writing.
 std::FILE *stream_from_descriptor(int fd);
 

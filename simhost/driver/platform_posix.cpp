@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform_os.h"
@@ -80,6 +81,11 @@ bool read_input_line(std::string &utf8)
 }
 
 void console_shows_utf8() {}
+
+bool make_fifo(const std::string &path_utf8)
+{
+    return mkfifo(path_utf8.c_str(), 0600) == 0;
+}
 
 std::FILE *stream_from_descriptor(int fd)
 {

@@ -174,6 +174,11 @@ void console_shows_utf8()
     SetConsoleOutputCP(CP_UTF8);
 }
 
+bool make_fifo(const std::string &)
+{
+    return false;
+}
+
 std::FILE *stream_from_descriptor(int fd)
 {
     return _fdopen(fd, "w");

@@ -71,6 +71,14 @@ bool ScriptFrontEnd::read_head(std::vector<Args> &args, std::string &problem)
             problem = where(line) + wrong;
             return false;
         }
+        if (line.text.compare(0, 10, "#! scratch") == 0 && (line.text.size() == 10 || line.text[10] == ' ')) {
+            if (line.text.find_first_not_of(" \t\r", 10) != std::string::npos) {
+                problem = where(line) + "expected '#! scratch', found '" + line.text + "'";
+                return false;
+            }
+            scratch_ = true;
+            continue;
+        }
         if (line.text.compare(0, marker_size, marker) != 0 ||
             (line.text.size() > marker_size && line.text[marker_size] != ' ' && line.text[marker_size] != '\t'))
             continue;

@@ -26,6 +26,8 @@ public:
     // ("#! WORD ...") has a word no session runner knows, or an args line
     // cannot be split into words.
     bool read_head(std::vector<Args> &args, std::string &problem);
+    // The head asks for a scratch folder (`#! scratch`, see scratch.h).
+    bool wants_scratch() const { return scratch_; }
 
     bool next(ScriptLine &line) override;
     const std::string &folder() const override { return lines_.folder(); }
@@ -35,6 +37,7 @@ public:
 private:
     LineSource &lines_;
     std::deque<ScriptLine> read_ahead_;
+    bool scratch_ = false;
 };
 
 #endif

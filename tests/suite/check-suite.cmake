@@ -27,7 +27,7 @@ foreach(case "swapped|1" "in-order|0")
 endforeach()
 
 # name | what the runner says | what simhost says run alone (empty: it runs the script)
-foreach(case "misspelled|misspelled\\.sim:2: '#! transcirpt' is no header line \\(the words are args, status, |misspelled\\.sim:2: '#! transcirpt' is no header line \\(the words are args, status, "
+foreach(case "misspelled|misspelled\\.sim:2: '#! transcirpt' is no header line \\(the words are args, |misspelled\\.sim:2: '#! transcirpt' is no header line \\(the words are args, "
              "below|below\\.sim:3: a header line below the script's first command|")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 name)
@@ -56,6 +56,8 @@ set(every "")
 foreach(word IN LISTS SESSION_HEADER_WORDS)
   if(word STREQUAL "args")
     string(APPEND every "#! args -q\n")
+  elseif(word STREQUAL "scratch")
+    string(APPEND every "#! scratch\n")
   else()
     string(APPEND every "#! ${word} what the runner reads\n")
   endif()
