@@ -84,6 +84,12 @@ void run_row(const callback_row &row, int value)
         host_note("no memory for the event of callback " + row.item_id + ": nothing runs");
         return;
     }
+    // Given back however the call ends (the fuzz targets unwind through it).
+    struct block_guard {
+        void *block;
+        size_t size;
+        ~block_guard() { sim_memory_host_record_release(block, size); }
+    } guard{block, size};
     host_item_value &event = *static_cast<host_item_value *>(block);
     char *item_id = static_cast<char *>(block) + sizeof(host_item_value);
     std::memcpy(item_id, row.item_id.c_str(), row.item_id.size() + 1);
@@ -95,7 +101,6 @@ void run_row(const callback_row &row, int value)
     sim_capture_drain(0);
     int result = row.handler(d.id, d.client_data, &event);
     sim_capture_drain(0);
-    sim_memory_host_record_release(block, size);
     if (result != HOST_CB_CONTINUE_DIALOG && result != HOST_CB_EXIT_DIALOG) {
         std::string what = "callback " + row.item_id + " kind " + std::to_string(row.kind) + " returned " +
                            std::to_string(result) + ", expected 0 or 1";
