@@ -43,10 +43,20 @@ static const char *file_name_of(const char *path)
     return name;
 }
 
+// The name is the last part of the path, after any colons that end it:
+// "nul:" and C:\work\com1: are devices as "nul" and "com1" are.
 static int names_device(const char *path)
 {
-    const char *name = file_name_of(path);
-    size_t length = strcspn(name, ".");
+    size_t end = strlen(path);
+    while (end > 0 && path[end - 1] == ':')
+        --end;
+    size_t start = end;
+    while (start > 0 && path[start - 1] != '/' && path[start - 1] != '\\' && path[start - 1] != ':')
+        --start;
+    const char *name = path + start;
+    size_t length = 0;
+    while (start + length < end && name[length] != '.')
+        ++length;
     while (length > 0 && name[length - 1] == ' ')
         --length;
     for (const char *const *device = device_names; *device != NULL; ++device) {
