@@ -3,7 +3,15 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#  include <fcntl.h>
+#  include <io.h>
+#  include <sys/stat.h>
+#  include <windows.h>
+#else
+#  include <fcntl.h>
+#  include <sys/stat.h>
+#  include <unistd.h>
 #  include <filesystem>
 #  include <system_error>
 #endif
@@ -15,6 +23,9 @@ static const char merge_title[] = "Merge List with file..?";
 static const char open_failed[] = "Cannot OPEN or Read File !!!\n break ..";
 static const char write_open_failed[] = "Cannot OPEN or Read File for WRITE|APPEND !!!\n break ..";
 static const char write_failed[] = "Cannot WRITE File !!!\n break ..";
+static const char hard_linked[] =
+    "The file has %lu names (hard links), and Rewrite would change it under this one alone:\n"
+    "the file was not changed. Append adds to it under every name.";
 static const char check_failed[] = "The host could not tell whether the file exists:\nnothing was done.";
 static const char list_unreadable[] = "The list could not be read:\nthe file was not changed.";
 static const char load_cut[] = "The file has more than %d items:\nonly its first %d were loaded.";
@@ -470,22 +481,175 @@ void load_template_file(int dialog_id)
     }
 }
 
-// A free name beside the file, for writing it anew: "~" before the file's
-// name, or "~1~" ... "~9~" when that is taken, cut to a path the host holds.
-static int temporary_path(const char *path, char *temporary)
+// The names beside the file for writing it anew, in the order they are
+// tried: "~" before the file's name, then "~1~" ... "~9~"; 0 past the last,
+// or for a name the host could not hold.
+enum { TEMPORARY_NAMES = 10 };
+
+static int temporary_name(const char *path, int attempt, char *temporary)
 {
     int folder = (int)(file_name_of(path) - path);
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        char mark[4] = "~";
-        if (attempt > 0)
-            snprintf(mark, sizeof mark, "~%d~", attempt);
-        if (snprintf(temporary, HOST_PATH_SIZE, "%.*s%s%s", folder, path, mark, path + folder) < 0)
-            return 0;
-        if (strcmp(temporary, path) != 0 && path_kind_of(temporary) == PATH_MISSING)
+    char mark[4] = "~";
+    if (attempt > 0)
+        snprintf(mark, sizeof mark, "~%d~", attempt);
+    int length = snprintf(temporary, HOST_PATH_SIZE, "%.*s%s%s", folder, path, mark, path + folder);
+    return length > 0 && length < HOST_PATH_SIZE && strcmp(temporary, path) != 0;
+}
+
+#if defined(_WIN32)
+// A free name beside the file for the old one to step aside to.
+static int temporary_path(const char *path, char *temporary)
+{
+    for (int attempt = 0; attempt < TEMPORARY_NAMES; ++attempt)
+        if (temporary_name(path, attempt, temporary) && path_kind_of(temporary) == PATH_MISSING)
             return 1;
-    }
     return 0;
 }
+#endif
+
+// What Rewrite keeps of the file it replaces.
+struct old_file {
+    int exists;
+    unsigned long links; // names the file has (hard links)
+#if !defined(_WIN32)
+    struct stat status;
+#endif
+};
+
+// Looks at the file Rewrite replaces through the file itself, opened for
+// writing without waiting on what is there now (a FIFO put in its place while
+// the question waited would block for ever): 0, or -1 when it is no regular
+// file or the user may not write it, as writing it in place would be refused.
+static int examine_old_file(const char *target, struct old_file *old)
+{
+    old->exists = 0;
+    old->links = 1;
+#if defined(_WIN32)
+    int fd = _open(target, _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0)
+        return errno == ENOENT ? 0 : -1;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileInformationByHandle((HANDLE)_get_osfhandle(fd), &information))
+        old->links = information.nNumberOfLinks;
+    _close(fd);
+    old->exists = 1;
+    return 0;
+#else
+    int fd = open(target, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? 0 : -1;
+    int regular = fstat(fd, &old->status) == 0 && S_ISREG(old->status.st_mode);
+    close(fd);
+    old->exists = 1;
+    old->links = regular ? (unsigned long)old->status.st_nlink : 1;
+    return regular ? 0 : -1;
+#endif
+}
+
+// Creates the temporary file beside the target under the first name that is
+// free, exclusively and never through a link, so two saves of one file never
+// share one, and a link put at its name leads nowhere. It has the final
+// permissions from the start: the old file's (never wider), with its owner and
+// group where the user may give them; else those a new file gets.
+static FILE *create_temporary(const char *target, const struct old_file *old, char *temporary)
+{
+    for (int attempt = 0; attempt < TEMPORARY_NAMES; ++attempt) {
+        if (!temporary_name(target, attempt, temporary))
+            return NULL;
+#if defined(_WIN32)
+        int fd = _open(temporary, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return NULL;
+        }
+#else
+        mode_t mode = old->exists ? (old->status.st_mode & 0777) : 0666;
+        int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                      old->exists ? 0600 & mode : mode);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return NULL;
+        }
+        if (old->exists) {
+            struct stat made;
+            if (fchown(fd, old->status.st_uid, old->status.st_gid) != 0 &&
+                fchown(fd, (uid_t)-1, old->status.st_gid) != 0) {
+                // the user may give neither: the file is the user's, in the user's group
+            }
+            // A group the file could not keep gets none of the old group's rights.
+            if (fstat(fd, &made) == 0 && made.st_gid != old->status.st_gid)
+                mode &= ~(mode_t)070;
+            if (fchmod(fd, mode) != 0) {
+                // it keeps the owner's rights it was made with, narrower still
+            }
+        }
+#endif
+        FILE *file = fdopen(fd, "wb");
+        if (file == NULL) {
+#if defined(_WIN32)
+            _close(fd);
+#else
+            close(fd);
+#endif
+            remove(temporary);
+        }
+        return file;
+    }
+    return NULL;
+}
+
+// Append opens the file itself, never waiting on what it finds there, and
+// writes only to a regular file.
+static FILE *open_for_append(const char *target)
+{
+#if defined(_WIN32)
+    return fopen(target, "ab");
+#else
+    int fd = open(target, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return NULL;
+    struct stat status;
+    FILE *file = NULL;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+        file = fdopen(fd, "ab");
+    if (file == NULL)
+        close(fd);
+    return file;
+#endif
+}
+
+// What was written reaches the disk before the file takes the old one's
+// place, so a crash leaves the old list or the new one, never an empty file.
+static int flush_to_disk(FILE *file)
+{
+    if (fflush(file) != 0)
+        return 0;
+#if defined(_WIN32)
+    return _commit(_fileno(file)) == 0;
+#else
+    return fsync(fileno(file)) == 0;
+#endif
+}
+
+#if !defined(_WIN32)
+// The rename itself reaches the disk with the folder that holds it; a file
+// system that cannot sync a folder has nothing more to do.
+static void sync_folder_of(const char *path)
+{
+    char folder[HOST_PATH_SIZE];
+    int length = (int)(file_name_of(path) - path);
+    snprintf(folder, sizeof folder, "%.*s", length > 0 ? length : 1, length > 0 ? path : ".");
+    int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        if (fsync(fd) != 0) {
+            // the rename is done; only its durability is the file system's
+        }
+        close(fd);
+    }
+}
+#endif
 
 // The whole new file takes the old one's place. POSIX's rename does that in
 // one step; Windows' does not replace a file, so there the old file steps
@@ -505,11 +669,11 @@ static int replace_file(const char *temporary, const char *path, int exists)
     remove(aside);
     return 1;
 #else
-    if (exists) { // the new file keeps the old one's permissions
-        std::error_code ignored;
-        std::filesystem::permissions(temporary, std::filesystem::status(path, ignored).permissions(), ignored);
-    }
-    return rename(temporary, path) == 0;
+    (void)exists;
+    if (rename(temporary, path) != 0)
+        return 0;
+    sync_folder_of(path);
+    return 1;
 #endif
 }
 
@@ -599,23 +763,29 @@ void save_template_file(int dialog_id)
 #endif
     char temporary[HOST_PATH_SIZE];
     FILE *file = NULL;
+    struct old_file old;
+    old.exists = 0;
+    old.links = 1;
+    const char *refusal = write_open_failed;
+    char linked[200];
     if (!found) {
         // a target whose path the host could not have handed over either
     } else if (append) {
-        file = fopen(target, "ab");
-    } else if (temporary_path(target, temporary)) {
-        // A file the user may not write stays refused, as writing it in place would be.
-        FILE *probe = kind == PATH_FILE ? fopen(target, "ab") : NULL;
-        if (kind == PATH_MISSING || probe != NULL)
-            file = fopen(temporary, "wb");
-        if (probe != NULL)
-            fclose(probe);
+        file = open_for_append(target);
+    } else if (examine_old_file(target, &old) == 0) {
+        // Another name of the file would keep the old list without a word.
+        if (old.links > 1) {
+            snprintf(linked, sizeof linked, hard_linked, old.links);
+            refusal = linked;
+        } else {
+            file = create_temporary(target, &old, temporary);
+        }
     }
     if (file == NULL) {
         if (record.value.strings != NULL)
             UF_free_string_array(record.count, record.value.strings);
         release_item_record(&record);
-        show_message(write_open_failed);
+        show_message(refusal);
         return;
     }
 
@@ -628,13 +798,13 @@ void save_template_file(int dialog_id)
         UF_free_string_array(record.count, record.value.strings);
     }
     // A full disk often shows only when the buffer is flushed or the file closed.
-    if (fflush(file) != 0)
+    if (!flush_to_disk(file))
         failed = 1;
     if (fclose(file) != 0)
         failed = 1;
     release_item_record(&record);
     if (!append) {
-        if (failed || !replace_file(temporary, target, kind == PATH_FILE)) {
+        if (failed || !replace_file(temporary, target, old.exists)) {
             remove(temporary);
             failed = 1;
         }
