@@ -766,26 +766,25 @@ void save_template_file(int dialog_id)
     struct old_file old;
     old.exists = 0;
     old.links = 1;
-    const char *refusal = write_open_failed;
-    char linked[200];
     if (!found) {
         // a target whose path the host could not have handed over either
     } else if (append) {
         file = open_for_append(target);
-    } else if (examine_old_file(target, &old) == 0) {
-        // Another name of the file would keep the old list without a word.
-        if (old.links > 1) {
-            snprintf(linked, sizeof linked, hard_linked, old.links);
-            refusal = linked;
-        } else {
-            file = create_temporary(target, &old, temporary);
-        }
+    } else if (examine_old_file(target, &old) == 0 && old.links == 1) {
+        file = create_temporary(target, &old, temporary);
     }
     if (file == NULL) {
         if (record.value.strings != NULL)
             UF_free_string_array(record.count, record.value.strings);
         release_item_record(&record);
-        show_message(refusal);
+        // Another name of the file would keep the old list without a word.
+        if (old.links > 1) {
+            char linked[200];
+            snprintf(linked, sizeof linked, hard_linked, old.links);
+            show_message(linked);
+        } else {
+            show_message(write_open_failed);
+        }
         return;
     }
 
