@@ -557,6 +557,7 @@ static FILE *create_temporary(const char *target, const struct old_file *old, ch
         if (!temporary_name(target, attempt, temporary))
             return NULL;
 #if defined(_WIN32)
+        (void)old; // a new file takes its folder's access rules
         int fd = _open(temporary, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
         if (fd < 0) {
             if (errno == EEXIST)

@@ -5,9 +5,10 @@ Each case prepares a folder (modes, owners, hard links, a taken temporary
 name, a link at it, a FIFO put in the file's place while the question waits,
 two saves at once), runs a simhost session on it, and checks what the folder
 holds afterwards. Linux only: these are the file system's rules, not the
-plug-in's on Windows.
+plug-in's on Windows. With a loader (Wine) the Windows build runs the cases
+that hold there too: a taken temporary name, and hard links.
 
-    save_files.py SIMHOST WORKDIR
+    save_files.py SIMHOST WORKDIR [LOADER]
 """
 import os
 import shutil
@@ -18,6 +19,7 @@ import tempfile
 import time
 
 SIMHOST, WORKDIR = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+LOADER = sys.argv[3:4]
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.geteuid() == 0
 PATIENCE = 60
@@ -25,7 +27,7 @@ NOBODY = 65534
 
 OLD = b"OLD ONE\nOLD TWO\n"
 LIST = ["ROUGH", "FINISH"]
-NEW = b"FINISH\nROUGH\n"  # each added item goes to the top
+NEW = b"FINISH\r\nROUGH\r\n" if LOADER else b"FINISH\nROUGH\n"  # each added item goes to the top
 
 
 def script(*lines):
@@ -39,7 +41,7 @@ def script(*lines):
 def simhost(folder, text, cwd=None, user=None):
     with open(os.path.join(folder, "s.sim"), "w") as f:
         f.write(text)
-    command = [SIMHOST, os.path.join(folder, "s.sim")]
+    command = LOADER + [SIMHOST, "s.sim" if cwd is None else os.path.join(folder, "s.sim")]
     if user is not None:
         command = ["setpriv", "--reuid=%d" % user, "--regid=%d" % user, "--clear-groups"] + command
     done = subprocess.run(command, cwd=cwd or folder, capture_output=True, timeout=PATIENCE)
@@ -126,7 +128,10 @@ def case_temporary_taken(folder):
     f = os.path.join(folder, "f.txt")
     write(f, OLD)
     write(os.path.join(folder, "~f.txt"), b"KEEP\n")
-    os.symlink("victim.txt", os.path.join(folder, "~1~f.txt"))
+    if LOADER:
+        os.mkdir(os.path.join(folder, "~1~f.txt"))
+    else:
+        os.symlink("victim.txt", os.path.join(folder, "~1~f.txt"))
     status, out = simhost(folder, script("filebox f.txt", "answer Rewrite", "file 1", "expect some-message", "expect no-message"))
     return [p for p in [
         status != 0 and "status %d:\n%s" % (status, out),
@@ -245,20 +250,21 @@ def case_racing_rewrites(folder):
     return problems
 
 
+# name, case, whether the Windows build runs it
 CASES = [
-    ("the mode is kept", case_mode_kept),
-    ("owner and group are kept", case_owner_kept),
-    ("a read-only file is not replaced", case_read_only_refused),
-    ("a taken temporary name and a link at the next are passed over", case_temporary_taken),
-    ("the temporary is made beside the file", case_beside_the_file),
-    ("a file with two names is refused by Rewrite, appended under both", case_hard_links),
-    ("a FIFO put in the file's place while asked does not block Append", case_fifo_while_asked),
-    ("two Rewrites at once leave one whole list", case_racing_rewrites),
+    ("the mode is kept", case_mode_kept, False),
+    ("owner and group are kept", case_owner_kept, False),
+    ("a read-only file is not replaced", case_read_only_refused, False),
+    ("taken temporary names (a file, a link or a folder) are passed over", case_temporary_taken, True),
+    ("the temporary is made beside the file", case_beside_the_file, False),
+    ("a file with two names is refused by Rewrite, appended under both", case_hard_links, True),
+    ("a FIFO put in the file's place while asked does not block Append", case_fifo_while_asked, False),
+    ("two Rewrites at once leave one whole list", case_racing_rewrites, False),
 ]
 
 failed = 0
-for name, case in CASES:
-    problems = case(fresh(name.split()[1] + "-" + str(CASES.index((name, case)))))
+for number, (name, case, on_windows) in enumerate(CASES):
+    problems = case(fresh("case-%d" % number)) if on_windows or not LOADER else None
     if problems is None:
         print("skipped here: %s" % name)
     elif problems:
@@ -266,7 +272,7 @@ for name, case in CASES:
         print("FAILED: %s\n  %s" % (name, "\n  ".join(problems)))
     else:
         print("ok: %s" % name)
-print("%d passed, %d failed" % (len(CASES) - failed, failed))
+print("%d failed" % failed)
 if not failed:
     shutil.rmtree(WORKDIR, ignore_errors=True)
 sys.exit(1 if failed else 0)
