@@ -489,7 +489,7 @@ enum { TEMPORARY_NAMES = 10 };
 static int temporary_name(const char *path, int attempt, char *temporary)
 {
     int folder = (int)(file_name_of(path) - path);
-    char mark[4] = "~";
+    char mark[16] = "~";
     if (attempt > 0)
         snprintf(mark, sizeof mark, "~%d~", attempt);
     int length = snprintf(temporary, HOST_PATH_SIZE, "%.*s%s%s", folder, path, mark, path + folder);
