@@ -606,6 +606,11 @@ TEST_F(UiTest, MessageDialogShowsOnlyShownButtonsAndLines)
     EXPECT_NE(UF_UI_message_dialog("x", HOST_MESSAGE_QUESTION, body, 1, 1, &none, &response), 0);
     EXPECT_NE(UF_UI_message_dialog("x", HOST_MESSAGE_QUESTION, body, 4, 1, &buttons, &response), 0)
         << "a null among the shown lines";
+    EXPECT_NE(UF_UI_message_dialog("x", HOST_MESSAGE_QUESTION, body, -1, 1, &buttons, &response), 0)
+        << "a negative count of lines";
+    EXPECT_NE(UF_UI_message_dialog("x", HOST_MESSAGE_QUESTION, nullptr, 2, 1, &buttons, &response), 0)
+        << "lines counted, but no array of them";
+    EXPECT_EQ(record.dialogs.size(), 1u) << "a refused dialog is not shown";
 
     ASSERT_EQ(uc1601("File not exists !!!\n break ..", 1), 0);
     EXPECT_EQ(record.boxes, (std::vector<std::string>{"File not exists !!!\n break .."}));
