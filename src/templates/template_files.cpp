@@ -701,18 +701,54 @@ static int link_target(const char *path, char *target)
 }
 #endif
 
+// The items go to the file a block at a time: two stdio calls an item, each
+// taking the stream's lock, cost a fifth of a save. Static, as the reading
+// block is; failed: a write failed, and nothing more is written.
+struct item_writer {
+    FILE *file;
+    size_t length;
+    int failed;
+};
+static unsigned char writing_block[65536];
+
+static void write_block(struct item_writer *writer)
+{
+    if (!writer->failed && writer->length > 0 &&
+        fwrite(writing_block, 1, writer->length, writer->file) != writer->length)
+        writer->failed = 1;
+    writer->length = 0;
+}
+
+static void write_bytes(struct item_writer *writer, const char *bytes, size_t count)
+{
+    while (count > 0 && !writer->failed) {
+        if (writer->length == sizeof writing_block)
+            write_block(writer);
+        size_t room = sizeof writing_block - writer->length;
+        size_t taken = count < room ? count : room;
+        memcpy(writing_block + writer->length, bytes, taken);
+        writer->length += taken;
+        bytes += taken;
+        count -= taken;
+    }
+}
+
 // An item and its line end: CR LF on Windows, LF elsewhere. An item that
 // ends in a CR gets CR LF everywhere, since the reader takes one CR before
 // the LF as part of the line end; so every item without a LF comes back.
-static int write_item(FILE *file, const char *text)
+static void write_item(struct item_writer *writer, const char *text)
 {
     size_t length = strlen(text);
 #if defined(_WIN32)
-    const char *line_end = "\r\n";
+    int crlf = 1;
 #else
-    const char *line_end = length > 0 && text[length - 1] == '\r' ? "\r\n" : "\n";
+    int crlf = length > 0 && text[length - 1] == '\r';
 #endif
-    return fwrite(text, 1, length, file) == length && fputs(line_end, file) >= 0;
+    write_bytes(writer, text, length);
+    if (crlf)
+        write_bytes(writer, "\r\n", 2);
+    else
+        write_bytes(writer, "\n", 1);
 }
 
 // Rewrite and a new file go through a temporary file beside the target,
@@ -789,14 +825,16 @@ void save_template_file(int dialog_id)
         return;
     }
 
-    int failed = 0;
+    struct item_writer writer = {file, 0, 0};
     if (record.value.strings != NULL) {
-        for (int i = 0; i < record.count && !failed; ++i) {
+        for (int i = 0; i < record.count && !writer.failed; ++i) {
             const char *text = record.value.strings[i];
-            failed = !write_item(file, text ? text : "");
+            write_item(&writer, text ? text : "");
         }
         UF_free_string_array(record.count, record.value.strings);
     }
+    write_block(&writer);
+    int failed = writer.failed;
     // A full disk often shows only when the buffer is flushed or the file closed.
     if (!flush_to_disk(file))
         failed = 1;
