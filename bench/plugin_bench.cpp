@@ -4,6 +4,8 @@
 // host calls the plug-in makes for the same result, from a bare callback
 // table: the same dialog, callbacks, host contexts, answers and files; the
 // merge's floor writes the same listing to the same null device.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -227,7 +229,9 @@ void floor_save(int dialog_id)
         }
         UF_free_string_array(all.count, all.value.strings);
     }
+    // On the disk before the save is done, as the plug-in's list is.
     std::fflush(file);
+    fsync(fileno(file));
     std::fclose(file);
     release_empty(&all);
 }
