@@ -108,6 +108,11 @@ def case_read_only_refused(folder):
     write(f, OLD, 0o444)
     user = None
     if ROOT:
+        # A build tree nobody may enter (under /root, say) leaves this case to a non-root run.
+        reach = subprocess.run(["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups",
+                                "test", "-x", SIMHOST, "-a", "-r", folder], capture_output=True)
+        if reach.returncode != 0:
+            return None
         os.chmod(folder, 0o777)
         for name in os.listdir(folder):
             os.chown(os.path.join(folder, name), NOBODY, NOBODY)
