@@ -62,6 +62,11 @@ void memory_over_actions(benchmark::State &state)
                 for (int i = 0; i < ACTIONS_PER_RUN; ++i)
                     one_action(state, done++);
             });
+            // Each Apply sets an undo mark and journals what it replaces. A
+            // session sets at most 100 marks, and the journal is the part's
+            // history, not memory lost: it starts afresh each run, as in the
+            // apply case, so the figures show what the runs leave behind.
+            sim_undo_reset();
             if (done == FIRST_MARK)
                 first = resident_mib();
         }
