@@ -1,0 +1,366 @@
+// Template files: plain text, one list item per line, CR LF or LF; the load.
+#include <stdio.h>
+#include <string.h>
+#include "file_text.h"
+#include "template_files.h"
+#include "templates.h"
+#include "../dialog/dialog.h"
+
+static const char open_failed[] = "Cannot OPEN or Read File !!!\n break ..";
+static const char load_cut[] = "The file has more than %d items:\nonly its first %d were loaded.";
+static const char load_refused[] = "The list took only the first %d items of the file:\nthe rest was not loaded.";
+static const char load_list_unreadable[] = "The list could not be read:\nnothing was loaded.";
+static const char load_not_1251[] =
+    "The file is UTF-8, and its line %lu holds a character code page 1251 lacks:\nnothing was loaded.";
+static const char load_broken_utf8[] = "The file starts as UTF-8, but its line %lu is not UTF-8:\nnothing was loaded.";
+
+// The file a block at a time: getc takes the stream's lock for every byte,
+// which cost more than the host's own work for each line. A block of 64 KiB
+// is one read of the system for some 2,000 short lines (with 4 KiB those
+// reads were a twentieth of a load). A UTF-8 file's blocks are converted to
+// 1251 as they come.
+struct file_block {
+    FILE *file;
+    struct file_text_convert *convert; // NULL: the bytes as they are
+    int failed;                        // a UTF-8 file no longer converts: it changed
+    size_t length;
+    unsigned char bytes[65536];
+};
+
+// Too large for the host thread's stack; the host's thread reads one file at
+// a time, a template file or the phrase list.
+static struct file_block reading_block;
+
+// The next block's length; 0 at the end of the file or when a read failed.
+static size_t read_block(struct file_block *block)
+{
+    for (;;) {
+        block->length = block->failed ? 0 : fread(block->bytes, 1, sizeof block->bytes, block->file);
+        if (block->convert == NULL || block->failed)
+            return block->length;
+        if (block->length == 0) {
+            block->failed = !file_text_convert_end(block->convert);
+            return 0;
+        }
+        long converted = file_text_convert_bytes(block->convert, block->bytes, block->length);
+        if (converted < 0) {
+            block->failed = 1;
+            block->length = 0;
+            return 0;
+        }
+        block->length = (size_t)converted;
+        // A block of continuation bytes, or the byte-order mark alone, gives no character yet.
+        if (converted > 0)
+            return block->length;
+    }
+}
+
+static int block_failed(const struct file_block *block)
+{
+    return block->failed || ferror(block->file);
+}
+
+// The line (from 1) of a byte of the file, counting its line feeds; the
+// file is then at its start again.
+static unsigned long line_of_byte(struct file_block *block, unsigned long long at)
+{
+    unsigned long line = 1;
+    unsigned long long seen = 0;
+    rewind(block->file);
+    while (seen < at && read_block(block) > 0) {
+        size_t count = block->length;
+        if (at - seen < count)
+            count = (size_t)(at - seen);
+        for (const unsigned char *lf = block->bytes, *end = block->bytes + count;
+             (lf = (const unsigned char *)memchr(lf, '\n', (size_t)(end - lf))) != NULL; ++lf)
+            ++line;
+        seen += block->length;
+    }
+    rewind(block->file);
+    return line;
+}
+
+// Reads the whole file (or as far as it takes) to tell its kind, before
+// anything changes, then stands at its start again with the first block
+// read, converted for a UTF-8 file. -1 when a read failed; else 0 and the
+// kind, with the line at fault for a refusal.
+static int tell_text(struct file_block *block, struct file_text_convert *convert, enum file_text_kind *kind,
+                     unsigned long *line)
+{
+    struct file_text_scan scan;
+    file_text_scan_start(&scan);
+    while (file_text_scan_bytes(&scan, block->bytes, block->length) && read_block(block) > 0) {
+    }
+    if (ferror(block->file))
+        return -1;
+    unsigned long long at = 0;
+    *kind = file_text_scan_end(&scan, &at);
+    if (*kind == FILE_TEXT_NOT_1251 || *kind == FILE_TEXT_BROKEN_UTF8) {
+        *line = line_of_byte(block, at);
+        return 0;
+    }
+    rewind(block->file);
+    if (*kind == FILE_TEXT_UTF8) {
+        file_text_convert_start(convert);
+        block->convert = convert;
+    }
+    if (read_block(block) == 0 && block_failed(block))
+        return -1;
+    return 0;
+}
+
+// The file's first block, read once its text is told: -1 when a read failed.
+static int open_text(FILE *file, struct file_block *block, struct file_text_convert *convert,
+                     enum file_text_kind *kind, unsigned long *line)
+{
+    block->file = file;
+    block->convert = NULL;
+    block->failed = 0;
+    *kind = FILE_TEXT_1251;
+    *line = 0;
+    if (read_block(block) == 0 && ferror(file))
+        return -1;
+    return tell_text(block, convert, kind, line);
+}
+
+// Why a load stopped before the end of its file.
+enum load_stop { LOAD_WHOLE, LOAD_CUT, LOAD_REFUSED };
+
+// The item being read, and where the next one goes in the list.
+struct item_reader {
+    int dialog_id;
+    struct host_item_value *record;
+    int position;
+    size_t length;
+    int count;           // items this load put in the list
+    enum load_stop stop; // LOAD_CUT: one more item came after LOAD_ITEMS_MAX
+    char item[HOST_ATTR_TEXT_MAX + 1]; // an item is at most a whole DESC1
+};
+
+// A refused item ends the load: the ones after it would land in the wrong
+// place, or nowhere, without a word.
+// Without a record the items are only counted.
+static void put_text(struct item_reader *reader, const char *text)
+{
+    if (reader->count == LOAD_ITEMS_MAX) {
+        reader->stop = LOAD_CUT;
+        return;
+    }
+    if (reader->record != NULL && list_insert(reader->dialog_id, reader->record, reader->position, text) != 0) {
+        reader->stop = LOAD_REFUSED;
+        return;
+    }
+    ++reader->position;
+    ++reader->count;
+}
+
+static void put_item(struct item_reader *reader)
+{
+    reader->item[reader->length] = '\0';
+    put_text(reader, reader->item);
+    if (reader->stop == LOAD_WHOLE)
+        reader->length = 0;
+}
+
+// A full item goes into the list only when more of its line follows, so a
+// line of exactly HOST_ATTR_TEXT_MAX characters stays one item.
+static void add_bytes(struct item_reader *reader, const unsigned char *bytes, size_t count)
+{
+    while (count > 0 && reader->stop == LOAD_WHOLE) {
+        if (reader->length == HOST_ATTR_TEXT_MAX) {
+            put_item(reader);
+            if (reader->stop != LOAD_WHOLE)
+                return;
+        }
+        size_t room = HOST_ATTR_TEXT_MAX - reader->length;
+        size_t taken = count < room ? count : room;
+        memcpy(reader->item + reader->length, bytes, taken);
+        reader->length += taken;
+        bytes += taken;
+        count -= taken;
+    }
+}
+
+// Reads items into the list from position on: the bytes already in the
+// block, then the rest of the file, a line at a time. A line of up to
+// HOST_ATTR_TEXT_MAX characters (its CR dropped) is one item; a longer one is
+// split into pieces of that length, the rest forming the last piece. At most
+// LOAD_ITEMS_MAX items are taken; *stop says why reading ended early, and
+// *count how many items went in. Returns 0, or -1 when a read failed.
+static int read_items(struct file_block *block, int dialog_id, struct host_item_value *record, int position,
+                      enum load_stop *stop, int *count)
+{
+    static const unsigned char cr[] = {'\r'};
+    struct item_reader reader;
+    reader.dialog_id = dialog_id;
+    reader.record = record;
+    reader.position = position;
+    reader.length = 0;
+    reader.count = 0;
+    reader.stop = LOAD_WHOLE;
+    int pending_cr = 0; // a CR that ended a block, held back until we know whether LF follows
+    int in_line = 0;    // something of the current line was read
+
+    do {
+        unsigned char *at = block->bytes, *end = block->bytes + block->length;
+        while (at < end && reader.stop == LOAD_WHOLE) {
+            unsigned char *lf = (unsigned char *)memchr(at, '\n', (size_t)(end - at));
+            unsigned char *stop = lf ? lf : end;
+            // Most lines lie whole in the block and fit an item: they go to
+            // the list from the block itself, ended where their line end was.
+            if (lf != NULL && reader.length == 0 && !pending_cr) {
+                if (stop > at && stop[-1] == '\r')
+                    --stop;
+                if ((size_t)(stop - at) <= HOST_ATTR_TEXT_MAX) {
+                    *stop = '\0';
+                    put_text(&reader, (const char *)at);
+                    at = lf + 1;
+                    continue;
+                }
+                stop = lf;
+            }
+            if (pending_cr && stop > at)
+                add_bytes(&reader, cr, 1);
+            pending_cr = 0;
+            if (stop > at && stop[-1] == '\r') { // dropped before the LF; maybe before the next block's
+                --stop;
+                pending_cr = lf == NULL;
+            }
+            add_bytes(&reader, at, (size_t)(stop - at));
+            in_line = 1;
+            if (lf == NULL)
+                break;
+            put_item(&reader);
+            in_line = 0;
+            at = lf + 1;
+        }
+    } while (reader.stop == LOAD_WHOLE && read_block(block) > 0);
+    if (reader.stop == LOAD_WHOLE && block_failed(block))
+        return -1;
+    // A last line without a line end; a lone CR before the end is its line end.
+    if (in_line && reader.stop == LOAD_WHOLE)
+        put_item(&reader);
+    *count = reader.count;
+    *stop = reader.stop;
+    return 0;
+}
+
+enum phrase_file_result read_phrase_file(int dialog_id, const char *path, int position, int insert, int *count)
+{
+    *count = 0;
+    enum path_kind kind = path_kind_of(path);
+    if (kind != PATH_FILE)
+        return kind == PATH_MISSING ? PHRASES_MISSING : PHRASES_NOT_A_FILE;
+    FILE *file = fopen(path, "rb");
+    if (file == NULL)
+        return PHRASES_UNREADABLE;
+    struct file_block *block = &reading_block;
+    struct file_text_convert convert;
+    enum file_text_kind text;
+    unsigned long line;
+    if (open_text(file, block, &convert, &text, &line) != 0) {
+        fclose(file);
+        return PHRASES_UNREADABLE;
+    }
+    if (text == FILE_TEXT_NOT_1251 || text == FILE_TEXT_BROKEN_UTF8) {
+        fclose(file);
+        return text == FILE_TEXT_NOT_1251 ? PHRASES_NOT_1251 : PHRASES_BROKEN_UTF8;
+    }
+    struct host_item_value record;
+    item_record(&record, LIST_DESCR, HOST_ITEM_LIST_INSERT, 0);
+    enum load_stop stop = LOAD_WHOLE;
+    int failed = read_items(block, dialog_id, insert ? &record : NULL, position, &stop, count);
+    fclose(file);
+    if (insert)
+        release_item_record(&record);
+    if (failed)
+        return PHRASES_UNREADABLE;
+    if (stop == LOAD_CUT)
+        return PHRASES_TOO_MANY;
+    return stop == LOAD_REFUSED ? PHRASES_REFUSED : PHRASES_READ;
+}
+
+void load_template_file(int dialog_id)
+{
+    char path[HOST_PATH_SIZE];
+    if (!choose_file("Specify LOAD file name", "LOAD Specification", "", path))
+        return;
+
+    int status = 1;
+    if (UF_CFI_ask_file_exist(path, &status) != 0) {
+        show_message(check_failed);
+        return;
+    }
+    if (status != 0) {
+        show_message("File not exists !!!\n break ..");
+        return;
+    }
+
+    static const char *const lines[] = {"", "", "", NULL};
+    int answer = ask_merge_choice(merge_title, lines, 1);
+    if (answer == MERGE_CANCEL)
+        return;
+    // Where the items go, asked before anything is read or changed: items put
+    // at the top of a list that could not be counted would break its order.
+    // Rewrite puts them at the top of the emptied list, so it needs no count,
+    // which would have the host copy out the whole list only to drop it; it
+    // still leaves the list alone when the host cannot answer for it.
+    int position = answer == MERGE_REWRITE ? (list_answers(dialog_id) ? 0 : -1) : ask_list_count(dialog_id);
+    if (position < 0) {
+        show_message(load_list_unreadable);
+        return;
+    }
+
+    // Binary, so that both builds read the same items from the same bytes: a
+    // Windows text-mode stream ends at a Ctrl-Z and takes CR CR LF for CR LF.
+    FILE *file = path_kind_of(path) == PATH_FILE ? fopen(path, "rb") : NULL;
+    if (file == NULL) {
+        show_message(open_failed);
+        return;
+    }
+    // The list is only given up once the whole file has proved readable,
+    // and loadable as the text it holds.
+    struct file_block *block = &reading_block;
+    struct file_text_convert convert;
+    enum file_text_kind kind;
+    unsigned long line;
+    if (open_text(file, block, &convert, &kind, &line) != 0) {
+        fclose(file);
+        show_message(open_failed);
+        return;
+    }
+    if (kind == FILE_TEXT_NOT_1251 || kind == FILE_TEXT_BROKEN_UTF8) {
+        fclose(file);
+        char refusal[160];
+        if (kind == FILE_TEXT_NOT_1251)
+            snprintf(refusal, sizeof refusal, load_not_1251, line);
+        else
+            snprintf(refusal, sizeof refusal, load_broken_utf8, line);
+        show_message(refusal);
+        return;
+    }
+    if (answer == MERGE_REWRITE) {
+        clear_template_list(dialog_id);
+        position = 0;
+    }
+
+    struct host_item_value record;
+    item_record(&record, LIST_DESCR, HOST_ITEM_LIST_INSERT, 0);
+    enum load_stop stop = LOAD_WHOLE;
+    int count = 0;
+    int failed = read_items(block, dialog_id, &record, position, &stop, &count);
+    fclose(file);
+    release_item_record(&record);
+    if (failed) {
+        show_message(open_failed);
+        return;
+    }
+    char message[120];
+    if (stop == LOAD_CUT) {
+        snprintf(message, sizeof message, load_cut, LOAD_ITEMS_MAX, LOAD_ITEMS_MAX);
+        show_message(message);
+    } else if (stop == LOAD_REFUSED) {
+        snprintf(message, sizeof message, load_refused, count);
+        show_message(message);
+    }
+}
