@@ -1,0 +1,228 @@
+// The plug-in's dialog: its items, the File menu, and the list, drawn from a
+// window of rows fetched as it scrolls.
+"use strict";
+
+// The dialog is built once per opening and then updated in place, so focus
+// and the text being typed survive each answer from the server.
+function showDialog(dialog) {
+  const place = $("[data-dialog-place]");
+  $("[data-idle]").hidden = !!dialog;
+  if (!dialog) {
+    place.replaceChildren();
+    list = { version: -1, rows: new Map(), asked: new Set(), cursor: -1 };
+    return;
+  }
+  let node = $("[data-dialog]", place);
+  if (!node || node.dataset.opening !== String(dialog.opening)) {
+    if (!node && !place.contains(document.activeElement)) dialogReturn = document.activeElement;
+    node = buildDialog(dialog);
+    place.replaceChildren(node);
+    list = { version: -1, rows: new Map(), asked: new Set(), cursor: -1 };
+    const field = $('[data-item="WIDE_S_DESC"]', node);
+    if (field) field.focus();
+  }
+  const field = $('[data-item="WIDE_S_DESC"]', node);
+  if (field && dialog.text) {
+    // A value the host changed replaces what is shown; edits not yet sent
+    // stay when the host's value did not change.
+    if (field.dataset.host !== dialog.text.value) {
+      field.value = dialog.text.value;
+      field.dataset.host = dialog.text.value;
+    }
+  }
+  if (dialog.list) {
+    if (dialog.list.version !== list.version) {
+      list.version = dialog.list.version;
+      list.rows = new Map();
+      list.asked = new Set();
+    }
+    const count = $(".list-count", node);
+    if (count) count.textContent = dialog.list.count + (dialog.list.count === 1 ? " item" : " items");
+    const box = $('[data-item="LIST_DESCR"]', node);
+    $(".listbox-spacer", box).style.height = dialog.list.count * ROW + "px";
+    // The numbers' column is as wide as the longest number.
+    box.style.setProperty("--digits", String(Math.max(3, String(dialog.list.count).length)));
+    if (dialog.list.selected >= 0) list.cursor = dialog.list.selected;
+    drawRows(box);
+  }
+}
+
+// The File menu: opened by a click, Enter, Space or the arrow keys; the
+// arrows walk it, Enter or Space chooses, Escape closes it to its title.
+function fileMenu(labels) {
+  const entries = el("ul", { class: "menu-list", role: "menu", hidden: true });
+  const title = el("button", { class: "menu-title", "aria-haspopup": "menu", "aria-expanded": "false" }, "File");
+  const items = () => [...entries.children];
+  const close = (focusTitle) => {
+    entries.hidden = true;
+    title.setAttribute("aria-expanded", "false");
+    if (focusTitle) title.focus();
+  };
+  const openAt = (index) => {
+    entries.hidden = false;
+    title.setAttribute("aria-expanded", "true");
+    const all = items();
+    all[(index + all.length) % all.length].focus();
+  };
+  labels.forEach((label, index) => {
+    const li = el("li", { role: "menuitem", tabindex: "-1", "data-entry": index }, label);
+    // The title has the focus again before the action, so a box it opens
+    // gives the focus back there.
+    const choose = () => { close(true); act({ do: "file", entry: index }); };
+    li.addEventListener("click", choose);
+    li.addEventListener("keydown", (e) => {
+      const all = items();
+      const at = all.indexOf(li);
+      const moves = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: all.length - 1 };
+      if (e.key in moves) { e.preventDefault(); all[(moves[e.key] + all.length) % all.length].focus(); }
+      else if (e.key === "Enter" || e.key === " ") { e.preventDefault(); choose(); }
+      else if (e.key === "Escape") { e.preventDefault(); e.stopPropagation(); close(true); }
+      else if (e.key === "Tab") close(false);
+    });
+    entries.append(li);
+  });
+  title.addEventListener("click", (e) => {
+    e.stopPropagation();
+    if (entries.hidden) openAt(0);
+    else close(false);
+  });
+  title.addEventListener("keydown", (e) => {
+    if (e.key === "ArrowDown") { e.preventDefault(); openAt(0); }
+    else if (e.key === "ArrowUp") { e.preventDefault(); openAt(-1); }
+  });
+  entries.addEventListener("focusout", (e) => {
+    if (!entries.contains(e.relatedTarget) && e.relatedTarget !== title) close(false);
+  });
+  document.addEventListener("click", () => close(false));
+  return el("div", { class: "menu", "data-item": "BLO_FILE" }, title, entries);
+}
+
+function buildDialog(dialog) {
+  const node = el("div", { class: "dialog", "data-dialog": true, "data-opening": dialog.opening, role: "dialog",
+    "aria-label": dialog.title });
+  node.append(el("div", { class: "dialog-title" }, el("span", {}, dialog.title),
+    el("button", { class: "title-close", title: "Cancel", "aria-label": "Close", onclick: () => act({ do: "cancel" }) }, "\u00d7")));
+  if (dialog.menu && dialog.menu.length) node.append(el("div", { class: "dialog-menubar" }, fileMenu(dialog.menu)));
+  const body = el("div", { class: "dialog-body" });
+  if (dialog.list) {
+    const rows = el("div", { class: "listbox-rows" });
+    const box = el("div", { class: "listbox", "data-item": "LIST_DESCR", role: "listbox", tabindex: "0",
+      "aria-label": dialog.list.label }, el("div", { class: "listbox-spacer" }), rows);
+    box.addEventListener("scroll", () => drawRows(box));
+    box.addEventListener("click", (e) => {
+      const row = e.target.closest("[data-index]");
+      if (row && e.detail <= 1) { list.cursor = Number(row.dataset.index) - 1; act({ do: "pick", item: Number(row.dataset.index) }); }
+    });
+    box.addEventListener("focus", () => {
+      if (list.cursor < 0 && state.dialog && state.dialog.list && state.dialog.list.selected >= 0) {
+        list.cursor = state.dialog.list.selected;
+        drawRows(box);
+      }
+    });
+    box.addEventListener("dblclick", (e) => {
+      const row = e.target.closest("[data-index]");
+      if (row) act({ do: "double-click", item: Number(row.dataset.index) });
+    });
+    box.addEventListener("keydown", (e) => listKey(e, box));
+    // A group drawn as a frame with its label on the line: a fieldset's
+    // content would not give up height.
+    body.append(el("div", { class: "list-group", role: "group", "aria-label": dialog.list.label || "List" },
+      el("span", { class: "group-label", "aria-hidden": "true" }, dialog.list.label || "List"), box,
+      el("div", { class: "list-count" })));
+  }
+  if (dialog.text) {
+    const input = el("input", { "data-item": "WIDE_S_DESC", type: "text", spellcheck: "false", autocomplete: "off",
+      "aria-label": dialog.text.label });
+    input.value = dialog.text.value;
+    input.dataset.host = dialog.text.value;
+    input.addEventListener("keydown", (e) => {
+      if (e.key === "Enter") { e.preventDefault(); act({ do: "enter" }); }
+    });
+    body.append(el("label", { class: "text-field" }, el("span", {}, dialog.text.label || "Text"), input));
+  }
+  if (dialog.buttons && dialog.buttons.length) {
+    body.append(el("div", { class: "dialog-buttons" }, ...dialog.buttons.map((b) =>
+      el("button", { "data-item": b.id, title: b.id, onclick: () => act({ do: "press", id: b.id }) }, b.label))));
+  }
+  node.append(body);
+  node.append(el("div", { class: "dialog-footer" },
+    el("button", { "data-button": "ok", onclick: () => act({ do: "ok" }) }, "OK"),
+    el("button", { "data-button": "apply", onclick: () => act({ do: "apply" }) }, "Apply"),
+    el("button", { "data-button": "cancel", onclick: () => act({ do: "cancel" }) }, "Cancel")));
+  return node;
+}
+
+// Only the rows in view (and a few around them) are in the page.
+function drawRows(box) {
+  if (!state || !state.dialog || !state.dialog.list) return;
+  const count = state.dialog.list.count;
+  const selected = state.dialog.list.selected;
+  const first = Math.max(0, Math.floor(box.scrollTop / ROW) - 5);
+  const last = Math.min(count, Math.ceil((box.scrollTop + box.clientHeight) / ROW) + 5);
+  const rows = $(".listbox-rows", box);
+  rows.style.top = first * ROW + "px";
+  const fresh = [];
+  let missing = -1;
+  for (let i = first; i < last; i++) {
+    const text = list.rows.get(i);
+    if (text === undefined && missing < 0) missing = i;
+    // A row cut short shows the whole of it on hover.
+    fresh.push(el("div", {
+      class: "list-row" + (text === undefined ? " pending" : "") + (i === list.cursor ? " cursor" : ""),
+      role: "option", id: "list-row-" + (i + 1), "data-index": i + 1, "aria-selected": i === selected ? "true" : "false",
+      title: text === undefined ? null : text,
+    }, el("span", { class: "list-number" }, i + 1), el("span", { class: "list-text" }, text === undefined ? "\u2026" : text)));
+  }
+  rows.replaceChildren(...fresh);
+  if (list.cursor >= first && list.cursor < last) box.setAttribute("aria-activedescendant", "list-row-" + (list.cursor + 1));
+  else box.removeAttribute("aria-activedescendant");
+  if (missing >= 0) {
+    // Every block the rows in view fall in, each asked for once.
+    for (let b = Math.floor(missing / FETCH); b * FETCH < last; b++) fetchBlock(b, box);
+  }
+}
+
+// Rows come in whole blocks of FETCH, so a row is in exactly one block and
+// a block asked for is the block fetched; one that failed may be asked again.
+async function fetchBlock(block, box) {
+  const key = list.version + ":" + block;
+  if (list.asked.has(key)) return;
+  list.asked.add(key);
+  const version = list.version;
+  const data = await request("GET", "/api/list?from=" + (block * FETCH + 1) + "&count=" + FETCH);
+  if (version !== list.version) return;
+  if (!data) {
+    list.asked.delete(key);
+    setTimeout(() => drawRows(box), 1000);
+    return;
+  }
+  if (data.version !== version) {
+    // The host's list changed and this page has not heard: the state first.
+    list.asked.delete(key);
+    refresh();
+    return;
+  }
+  data.items.forEach((text, k) => list.rows.set(data.from - 1 + k, text));
+  drawRows(box);
+}
+
+function listKey(e, box) {
+  if (!state || !state.dialog || !state.dialog.list) return;
+  const count = state.dialog.list.count;
+  if (!count) return;
+  let cursor = list.cursor;
+  const page = Math.max(1, Math.floor(box.clientHeight / ROW) - 1);
+  const moves = { ArrowDown: 1, ArrowUp: -1, PageDown: page, PageUp: -page };
+  if (e.key in moves) cursor = Math.min(count - 1, Math.max(0, cursor + moves[e.key]));
+  else if (e.key === "Home") cursor = 0;
+  else if (e.key === "End") cursor = count - 1;
+  else if ((e.key === "Enter" || e.key === " ") && cursor < 0) return;
+  else if (e.key === "Enter") { e.preventDefault(); act({ do: "double-click", item: cursor + 1 }); return; }
+  else if (e.key === " ") { e.preventDefault(); act({ do: "pick", item: cursor + 1 }); return; }
+  else return;
+  e.preventDefault();
+  list.cursor = cursor;
+  if (cursor * ROW < box.scrollTop) box.scrollTop = cursor * ROW;
+  else if ((cursor + 1) * ROW > box.scrollTop + box.clientHeight) box.scrollTop = (cursor + 1) * ROW - box.clientHeight;
+  drawRows(box);
+}
