@@ -14,19 +14,9 @@ endif()
 check_release_archive(${WORKDIR} ${name} ${WORKDIR}/unpacked)
 
 set(root ${WORKDIR}/unpacked/${name})
-file(READ ${root}/README.md readme)
-foreach(text "# velmora ${VERSION} (${WIDTH}): read me first" "It loads in simhost only"
-        "velmora-${VERSION}-source.zip" "velmora-${VERSION}-${WIDTH}.zip")
-  string(FIND "${readme}" "${text}" at)
-  if(at LESS 0)
-    message(FATAL_ERROR "${name}.zip: README.md should say '${text}'; it reads:\n${readme}")
-  endif()
-endforeach()
-version_texts(${root}/velmora.dll texts)
-set(said "For the stand-in host simhost only: linked against libhostcore.dll and libhostui.dll")
-if(NOT said IN_LIST texts)
-  message(FATAL_ERROR "${name}.zip: the version resource's Comments should be '${said}'; its texts: ${texts}")
-endif()
+check_archive_says(${root} ${name}
+  "# velmora ${VERSION} (${WIDTH}): read me first;It loads in simhost only;velmora-${VERSION}-source.zip;velmora-${VERSION}-${WIDTH}.zip"
+  "For the stand-in host simhost only: linked against libhostcore.dll and libhostui.dll")
 # The DLL as shipped, stripped, still loads and runs a session.
 string(REPLACE "|" ";" run_env "${RUN_ENV}")
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${run_env} ${EMULATOR} ${SIMHOST} --plugin ${root}/velmora.dll ${SESSION}

@@ -120,18 +120,9 @@ if(stand_in_files)
   message(FATAL_ERROR "a build against a host's import libraries made parts of the stand-in host: ${stand_in_files}")
 endif()
 
-file(READ ${root}/README.md readme)
-foreach(text "This is the plant's archive" "imports the host's DLLs ${core_dll} and ${ui_dll}")
-  string(FIND "${readme}" "${text}" at)
-  if(at LESS 0)
-    message(FATAL_ERROR "${name}.zip: README.md should say '${text}'; it reads:\n${readme}")
-  endif()
-endforeach()
-version_texts(${root}/velmora.dll texts)
-set(said "For the plant's host: linked against ${core_dll} and ${ui_dll}")
-if(NOT said IN_LIST texts)
-  message(FATAL_ERROR "${name}.zip: the version resource's Comments should be '${said}'; its texts: ${texts}")
-endif()
+check_archive_says(${root} ${name}
+  "This is the plant's archive;imports the host's DLLs ${core_dll} and ${ui_dll}"
+  "For the plant's host: linked against ${core_dll} and ${ui_dll}")
 
 imports_of(${root}/velmora.dll built)
 set(dlls "")
