@@ -52,15 +52,20 @@ set(core_dll plantkernel.dll)
 set(ui_dll plantdialogs.dll)
 set(core_lib ${WORKDIR}/host/kernel-imports.lib)
 set(ui_lib ${WORKDIR}/host/libplantdialogs.dll.a)
+# dlltool leaves an empty file in the temporary folder for every assembler it
+# runs, and its own pieces in the folder it runs in: both kept in this one.
+file(MAKE_DIRECTORY ${WORKDIR}/host/tmp)
 foreach(side core ui)
   list(JOIN ${side} "\n" names)
   file(WRITE ${WORKDIR}/host/${side}.def "LIBRARY ${${side}_dll}\nEXPORTS\n${names}\n")
-  execute_process(COMMAND ${DLLTOOL} -d ${WORKDIR}/host/${side}.def -l ${${side}_lib} -D ${${side}_dll}
-                  RESULT_VARIABLE rc)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${WORKDIR}/host/tmp
+                          ${DLLTOOL} -d ${WORKDIR}/host/${side}.def -l ${${side}_lib} -D ${${side}_dll}
+                  WORKING_DIRECTORY ${WORKDIR}/host/tmp RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "dlltool failed on ${side}.def")
   endif()
 endforeach()
+file(REMOVE_RECURSE ${WORKDIR}/host/tmp)
 
 # The source archive, with its checksum, and nothing of a build, of the
 # browser tests' packages or of version control in it.
