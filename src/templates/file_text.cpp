@@ -66,6 +66,13 @@ static int utf8_step(struct utf8_reader *r, unsigned char byte, unsigned long *c
 // Bytes below 0x80 from i on, eight at a time where they allow.
 static size_t ascii_run(const unsigned char *bytes, size_t i, size_t count)
 {
+    while (i + 32 <= count) {
+        unsigned long long words[4];
+        memcpy(words, bytes + i, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL)
+            break;
+        i += 32;
+    }
     while (i + 8 <= count) {
         unsigned long long word;
         memcpy(&word, bytes + i, sizeof word);
