@@ -55,7 +55,10 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   # hold it open while any test uses Wine, and the test waits on it all that
   # time (host.by-hand took minutes, host.script-args timed out).
   set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine)
-  add_test(NAME wine.stop COMMAND ${CMAKE_COMMAND} -E env ${VELMORA_TEST_ENV} sh -c "wineserver -k; true")
+  # Wine keeps its server's folder in the temporary folder under a name the
+  # prefix records; it is made afresh when missing, so it goes with the server.
+  add_test(NAME wine.stop COMMAND ${CMAKE_COMMAND} -E env ${VELMORA_TEST_ENV}
+           sh -c "wineserver -k; wineserver -w; d=$(cat \"$WINEPREFIX/wineserver\" 2>/dev/null); case $d in wine-?*) rm -rf \"\${TMPDIR:-/tmp}/$d\";; esac; true")
   set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
 endif()
 
