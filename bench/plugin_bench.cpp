@@ -4,6 +4,7 @@
 // host calls the plug-in makes for the same result, from a bare callback
 // table: the same dialog, callbacks, host contexts, answers and files; the
 // merge's floor writes the same listing to the same null device.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -218,9 +219,18 @@ void floor_save(int dialog_id)
     UF_CFI_ask_file_exist(path, &status);
     if (status == 0 && ask_rewrite_append_cancel("Merge List with file..?", 1) == CANCEL)
         return;
-    std::FILE *file = std::fopen(path, "w");
-    if (!file)
+    // The same result as the plug-in's save: the whole new list takes the
+    // old file's place in one rename, on the disk before and after it. The
+    // temporary is made new each time beside the file, as the plug-in's is.
+    std::string temporary = std::string(path) + ".floor~";
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
         return;
+    std::FILE *file = fdopen(fd, "w");
+    if (!file) {
+        close(fd);
+        return;
+    }
     struct host_item_value all = item("LIST_DESCR", HOST_ITEM_LIST_ALL, 0);
     if (UF_STYLER_ask_value(dialog_id, &all) == 0 && all.value.strings) {
         for (int i = 0; i < all.count; ++i) {
@@ -229,10 +239,17 @@ void floor_save(int dialog_id)
         }
         UF_free_string_array(all.count, all.value.strings);
     }
-    // On the disk before the save is done, as the plug-in's list is.
     std::fflush(file);
     fsync(fileno(file));
     std::fclose(file);
+    std::rename(temporary.c_str(), path);
+    std::string folder(path);
+    folder.erase(folder.find_last_of('/') + 1);
+    int folder_fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd >= 0) {
+        fsync(folder_fd);
+        close(folder_fd);
+    }
     release_empty(&all);
 }
 

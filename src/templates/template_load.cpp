@@ -89,7 +89,12 @@ static int tell_text(struct file_block *block, struct file_text_convert *convert
 {
     struct file_text_scan scan;
     file_text_scan_start(&scan);
-    while (file_text_scan_bytes(&scan, block->bytes, block->length) && read_block(block) > 0) {
+    size_t first_length = block->length;
+    int past_first = 0; // the block no longer holds the file's first bytes
+    while (file_text_scan_bytes(&scan, block->bytes, block->length)) {
+        if (read_block(block) == 0)
+            break;
+        past_first = 1;
     }
     if (ferror(block->file))
         return -1;
@@ -97,6 +102,13 @@ static int tell_text(struct file_block *block, struct file_text_convert *convert
     *kind = file_text_scan_end(&scan, &at);
     if (*kind == FILE_TEXT_NOT_1251 || *kind == FILE_TEXT_BROKEN_UTF8) {
         *line = line_of_byte(block, at);
+        return 0;
+    }
+    // A 1251 file told within its first block (most are: a Cyrillic one at
+    // its first letter, a short one at its end) is read on from there; the
+    // block's bytes are as they were, since a read at the end writes none.
+    if (*kind != FILE_TEXT_UTF8 && !past_first) {
+        block->length = first_length;
         return 0;
     }
     rewind(block->file);
