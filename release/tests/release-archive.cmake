@@ -4,6 +4,16 @@
 # right, the archive's own too; no link to a file it lacks; the DLL of the
 # width its name gives; the symbols beside it. Unpacks NAME.zip of FOLDER into UNPACKED.
 
+# ZIP.sha256 beside ZIP holds the archive's own checksum, as sha256sum writes it.
+function(check_checksum_beside zip)
+  get_filename_component(file_name ${zip} NAME)
+  file(READ ${zip}.sha256 line)
+  file(SHA256 ${zip} sum)
+  if(NOT line STREQUAL "${sum}  ${file_name}\n")
+    message(FATAL_ERROR "${file_name}.sha256: expected '${sum}  ${file_name}', found '${line}'")
+  endif()
+endfunction()
+
 function(check_release_archive folder name unpacked)
   set(archive ${folder}/${name}.zip)
   if(NOT EXISTS ${archive})
@@ -33,11 +43,7 @@ function(check_release_archive folder name unpacked)
     message(FATAL_ERROR "${name}.zip: expected exactly\n  ${wanted}\nfound\n  ${files}")
   endif()
 
-  file(READ ${archive}.sha256 line)
-  file(SHA256 ${archive} sum)
-  if(NOT line STREQUAL "${sum}  ${name}.zip\n")
-    message(FATAL_ERROR "${name}.zip.sha256: expected '${sum}  ${name}.zip', found '${line}'")
-  endif()
+  check_checksum_beside(${archive})
 
   file(REMOVE_RECURSE ${unpacked})
   file(MAKE_DIRECTORY ${unpacked})

@@ -61,6 +61,19 @@ std::string no_code(const std::string &item, int attr)
     return item + " has no attribute code " + std::to_string(attr);
 }
 
+// What an ask and a set both need before the host looks at the item: 0, or
+// the code of the refusal.
+int check_record(const char *op, int dialog_id, const struct host_item_value *value)
+{
+    if (!value)
+        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "the record is null");
+    if (int code = check_dialog(op, dialog_id))
+        return code;
+    if (!value->item_id)
+        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "the record names no item");
+    return 0;
+}
+
 } // namespace
 
 extern "C" {
@@ -75,12 +88,8 @@ HOSTUI_API int UF_STYLER_ask_value(int dialog_id, struct host_item_value *value)
         }
         return code;
     }
-    if (!value)
-        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "the record is null");
-    if (int code = check_dialog(op, dialog_id))
+    if (int code = check_record(op, dialog_id, value))
         return code;
-    if (!value->item_id)
-        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "the record names no item");
     const dialog_state &d = dialog();
     std::string item = value->item_id;
     item_kind kind = kind_of(item);
@@ -110,12 +119,8 @@ HOSTUI_API int UF_STYLER_set_value(int dialog_id, struct host_item_value *value)
     static const char op[] = "UF_STYLER_set_value";
     if (int code = host_enter(op))
         return code;
-    if (!value)
-        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "the record is null");
-    if (int code = check_dialog(op, dialog_id))
+    if (int code = check_record(op, dialog_id, value))
         return code;
-    if (!value->item_id)
-        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "the record names no item");
     dialog_state &d = dialog();
     std::string item = value->item_id;
     item_kind kind = kind_of(item);

@@ -121,18 +121,34 @@ static int tell_text(struct file_block *block, struct file_text_convert *convert
     return 0;
 }
 
-// The file's first block, read once its text is told: -1 when a read failed.
-static int open_text(FILE *file, struct file_block *block, struct file_text_convert *convert,
-                     enum file_text_kind *kind, unsigned long *line)
+// A text that cannot be loaded as it stands: nothing of such a file is.
+static int text_refused(enum file_text_kind kind)
 {
+    return kind == FILE_TEXT_NOT_1251 || kind == FILE_TEXT_BROKEN_UTF8;
+}
+
+// Opens the file (binary, so that both builds read the same items from the
+// same bytes: a Windows text-mode stream ends at a Ctrl-Z and takes CR CR LF
+// for CR LF) and tells its text, standing at its first block. NULL when it
+// could not be opened or read, or when its text is refused: *kind then says
+// so, and *line where.
+static FILE *open_text(const char *path, struct file_block *block, struct file_text_convert *convert,
+                       enum file_text_kind *kind, unsigned long *line)
+{
+    *kind = FILE_TEXT_1251;
+    *line = 0;
+    FILE *file = fopen(path, "rb");
+    if (file == NULL)
+        return NULL;
     block->file = file;
     block->convert = NULL;
     block->failed = 0;
-    *kind = FILE_TEXT_1251;
-    *line = 0;
-    if (read_block(block) == 0 && ferror(file))
-        return -1;
-    return tell_text(block, convert, kind, line);
+    if ((read_block(block) == 0 && ferror(file)) || tell_text(block, convert, kind, line) != 0 ||
+        text_refused(*kind)) {
+        fclose(file);
+        return NULL;
+    }
+    return file;
 }
 
 // Why a load stopped before the end of its file.
@@ -263,20 +279,15 @@ enum phrase_file_result read_phrase_file(int dialog_id, const char *path, int po
     enum path_kind kind = path_kind_of(path);
     if (kind != PATH_FILE)
         return kind == PATH_MISSING ? PHRASES_MISSING : PHRASES_NOT_A_FILE;
-    FILE *file = fopen(path, "rb");
-    if (file == NULL)
-        return PHRASES_UNREADABLE;
     struct file_block *block = &reading_block;
     struct file_text_convert convert;
     enum file_text_kind text;
     unsigned long line;
-    if (open_text(file, block, &convert, &text, &line) != 0) {
-        fclose(file);
+    FILE *file = open_text(path, block, &convert, &text, &line);
+    if (file == NULL) {
+        if (text_refused(text))
+            return text == FILE_TEXT_NOT_1251 ? PHRASES_NOT_1251 : PHRASES_BROKEN_UTF8;
         return PHRASES_UNREADABLE;
-    }
-    if (text == FILE_TEXT_NOT_1251 || text == FILE_TEXT_BROKEN_UTF8) {
-        fclose(file);
-        return text == FILE_TEXT_NOT_1251 ? PHRASES_NOT_1251 : PHRASES_BROKEN_UTF8;
     }
     struct host_item_value record;
     item_record(&record, LIST_DESCR, HOST_ITEM_LIST_INSERT, 0);
@@ -323,26 +334,18 @@ void load_template_file(int dialog_id)
         return;
     }
 
-    // Binary, so that both builds read the same items from the same bytes: a
-    // Windows text-mode stream ends at a Ctrl-Z and takes CR CR LF for CR LF.
-    FILE *file = path_kind_of(path) == PATH_FILE ? fopen(path, "rb") : NULL;
-    if (file == NULL) {
-        show_message(open_failed);
-        return;
-    }
     // The list is only given up once the whole file has proved readable,
     // and loadable as the text it holds.
     struct file_block *block = &reading_block;
     struct file_text_convert convert;
-    enum file_text_kind kind;
-    unsigned long line;
-    if (open_text(file, block, &convert, &kind, &line) != 0) {
-        fclose(file);
+    enum file_text_kind kind = FILE_TEXT_1251;
+    unsigned long line = 0;
+    FILE *file = path_kind_of(path) == PATH_FILE ? open_text(path, block, &convert, &kind, &line) : NULL;
+    if (file == NULL && !text_refused(kind)) {
         show_message(open_failed);
         return;
     }
-    if (kind == FILE_TEXT_NOT_1251 || kind == FILE_TEXT_BROKEN_UTF8) {
-        fclose(file);
+    if (file == NULL) {
         char refusal[160];
         if (kind == FILE_TEXT_NOT_1251)
             snprintf(refusal, sizeof refusal, load_not_1251, line);
