@@ -536,15 +536,13 @@ HOSTCORE_API int UF_ATTR_assign(host_tag tag, const char *title, struct host_att
                                    " bytes, over the host's attribute limit of " + std::to_string(int(HOST_ATTR_TEXT_MAX)));
     }
     attribute *a = find_attribute(*o, title);
-    if (a)
-        undo_journal(tag, title, true, a->type, a->integer, a->real, a->text);
-    else
-        undo_journal(tag, title, false, 0, 0, 0, std::string());
+    bool existed = a != nullptr;
     if (!a) {
         o->attributes.push_back(std::make_unique<attribute>());
         a = o->attributes.back().get();
         a->title = title;
     }
+    undo_journal(tag, title, existed, a->type, a->integer, a->real, a->text);
     a->type = value.type;
     a->integer = value.type == HOST_ATTR_INTEGER ? value.value.integer : 0;
     a->real = value.type == HOST_ATTR_REAL ? value.value.real : 0;

@@ -67,7 +67,6 @@ struct memory_registry {
 
 void poison(void *pointer, size_t size)
 {
-    ASAN_UNPOISON_MEMORY_REGION(pointer, size); // when poisoned again after a write
     std::memset(pointer, POISON, size);
     ASAN_POISON_MEMORY_REGION(pointer, size);
 }
@@ -178,35 +177,33 @@ void check(const std::string &what, const std::string &expected, const std::stri
 }
 
 // A given-back piece must still hold its poison: anything else was written
-// by someone who kept the pointer.
-bool check_poison(void *pointer, const piece &p)
+// by someone who kept the pointer. A write is reported once; the piece is
+// poisoned again.
+void check_poison(void *pointer, const piece &p)
 {
     if (!p.poisoned)
-        return false;
-    const unsigned char *bytes = static_cast<const unsigned char *>(pointer);
+        return;
+    unsigned char *bytes = static_cast<unsigned char *>(pointer);
     ASAN_UNPOISON_MEMORY_REGION(pointer, p.size);
     size_t changed = 0;
     while (changed < p.size && bytes[changed] == POISON)
         ++changed;
+    if (changed < p.size) {
+        check("use after release: " + p.what + " was written after it was given back with " + p.released_by,
+              "left alone once given back", "byte " + std::to_string(changed) + " changed");
+        std::memset(pointer, POISON, p.size);
+    }
     ASAN_POISON_MEMORY_REGION(pointer, p.size);
-    if (changed == p.size)
-        return false;
-    check("use after release: " + p.what + " was written after it was given back with " + p.released_by,
-          "left alone once given back", "byte " + std::to_string(changed) + " changed");
-    return true;
 }
 
 // Every piece still held is looked at each time, whichever run gave it back:
 // a plug-in that stays loaded may write through a pointer it kept from an
-// earlier run. A write is reported once; the piece is poisoned again.
+// earlier run.
 void check_releases()
 {
     memory_registry &r = registry();
-    for (void *pointer : r.quarantine) {
-        piece &p = r.pieces[pointer];
-        if (check_poison(pointer, p))
-            poison(pointer, p.size);
-    }
+    for (void *pointer : r.quarantine)
+        check_poison(pointer, r.pieces[pointer]);
 }
 
 // The newest piece always stays, however large.

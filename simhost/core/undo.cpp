@@ -55,6 +55,15 @@ void fill(sim_attribute &out, const std::string &title, const undo_value &value)
     out.text = value.text.c_str();
 }
 
+// One past the last mark the user can go back to; 0 when there is none.
+size_t after_last_visible(const std::vector<mark> &marks)
+{
+    size_t at = marks.size();
+    while (at > 0 && marks[at - 1].visibility != HOST_UNDO_VISIBLE)
+        --at;
+    return at;
+}
+
 size_t texts_at(const undo_state &u, size_t journal_at)
 {
     return journal_at < u.journal.size() ? u.journal[journal_at].title_at : u.texts.size();
@@ -119,18 +128,14 @@ HOSTCORE_API int UF_UNDO_set_mark(int visibility, const char *name, int *mark_id
 SIMCORE_API const char *sim_undo_next(void)
 {
     const std::vector<mark> &marks = undo().marks;
-    for (size_t i = marks.size(); i-- > 0;)
-        if (marks[i].visibility == HOST_UNDO_VISIBLE)
-            return marks[i].name.c_str();
-    return nullptr;
+    size_t at = after_last_visible(marks);
+    return at > 0 ? marks[at - 1].name.c_str() : nullptr;
 }
 
 SIMCORE_API int sim_undo(sim_undo_visitor visitor, void *data)
 {
     undo_state &u = undo();
-    size_t at = u.marks.size();
-    while (at > 0 && u.marks[at - 1].visibility != HOST_UNDO_VISIBLE)
-        --at;
+    size_t at = after_last_visible(u.marks);
     if (at == 0)
         return 0;
     --at;

@@ -90,7 +90,7 @@ std::FILE *open_regular_file(const std::string &path_utf8, std::string &problem)
         errno = EINVAL;
         return nullptr;
     }
-    std::FILE *file = open_file(path_utf8, "rb");
+    std::FILE *file = _wfopen(wide.c_str(), L"rb");
     if (!file) {
         problem = std::strerror(errno);
         return nullptr;

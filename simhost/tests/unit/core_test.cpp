@@ -562,9 +562,8 @@ std::string desc1_of(host_tag object)
 // place, attributes made after it removed, the program's own marks passed.
 TEST_F(CoreTest, UndoTakesBackEveryChangeSinceTheLastVisibleMark)
 {
-    // Marks are counted over the process, as the host counts them.
-    if (sim_undo_marks_set() > HOST_UNDO_MARKS_MAX - 5)
-        GTEST_SKIP() << "the limit test ran first in this process";
+    // Marks are counted over the process, as the host counts them: start as a host just started.
+    sim_undo_reset();
     part_fixture part;
     const sim_attribute kept = {"DESC1", HOST_ATTR_INTEGER, 7, 0, nullptr};
     const sim_attribute after = {"AFTER", HOST_ATTR_INTEGER, 8, 0, nullptr};
@@ -639,6 +638,7 @@ TEST_F(CoreTest, UndoMarkRefusalsAndTheLimitOfAHundred)
         {"visibility -1", -1, "x", &id, "visibility -1 is neither 0"},
         {"name of 133 bytes", HOST_UNDO_VISIBLE, name133.c_str(), &id, "the name is 133 bytes"},
     };
+    sim_undo_reset();
     int before = sim_undo_marks_set();
     for (const row &r : rows) {
         EXPECT_NE(UF_UNDO_set_mark(r.visibility, r.name, r.out), 0) << r.what;
