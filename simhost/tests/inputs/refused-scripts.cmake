@@ -2,8 +2,8 @@
 # copy of the sessions' fixtures, runs it as the session tests do (its
 # `#! args` given on the command line too), and checks that it ends with
 # status 2 and that its transcript (standard output and error together)
-# holds each SAYS expression, in order, and none of the NOT ones.
-#   cmake -DSIMHOST=... -DEMULATOR=... -DFIXTURES=<sessions/fixtures> -DWORKDIR=... -P refused-scripts.cmake
+# holds each SAYS expression, in order (each within a line), and none of the NOT ones.
+#   cmake -DSIMHOST=... -DEMULATOR=... -DFILECHECK=... -DFIXTURES=<sessions/fixtures> -DWORKDIR=... -P refused-scripts.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/session-header.cmake)
 file(REMOVE_RECURSE ${WORKDIR})
 file(MAKE_DIRECTORY ${WORKDIR})
@@ -18,29 +18,17 @@ function(refused what)
   file(WRITE ${WORKDIR}/refused.sim "${text}\n")
   session_header_read(${WORKDIR}/refused.sim)
   execute_process(COMMAND ${EMULATOR} ${SIMHOST} ${args} refused.sim WORKING_DIRECTORY ${WORKDIR}
-    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 60)
+    RESULT_VARIABLE found_status OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 60)
   string(REPLACE "\r\n" "\n" out "${out}")
-  set(mine "")
-  if(NOT status STREQUAL "2")
-    string(APPEND mine "  exit status: expected 2, found ${status}\n")
-  endif()
-  set(rest "${out}")
+  # The row's expectations as header lines would give them, checked as a
+  # session's are.
+  set(status 2)
   foreach(re IN LISTS row_SAYS)
-    string(REGEX MATCH "${re}" found "${rest}")
-    if(found STREQUAL "")
-      string(APPEND mine "  expected a match for '${re}' (after the ones before it)\n")
-      break()
-    endif()
-    string(FIND "${rest}" "${found}" at)
-    string(LENGTH "${found}" length)
-    math(EXPR at "${at} + ${length}")
-    string(SUBSTRING "${rest}" ${at} -1 rest)
+    string(APPEND checks "CHECK: {{${re}}}\n")
   endforeach()
-  foreach(re IN LISTS row_NOT)
-    if(out MATCHES "${re}")
-      string(APPEND mine "  expected no match for '${re}', found one\n")
-    endif()
-  endforeach()
+  list(APPEND unwanted ${row_NOT})
+  set(mine "")
+  session_check("${found_status}" "${out}" ${WORKDIR} ${WORKDIR}/refused mine)
   if(mine)
     set(problems "${problems}${what}:\n${mine}  transcript:\n${out}\n" PARENT_SCOPE)
   endif()
