@@ -221,11 +221,17 @@ int main(int argc, char **argv)
             return refuse(dialog_path + ": menu entry " + std::to_string(entry.index) + " \"" + entry.label +
                           "\" runs nothing in the plug-in");
 
-    for (const dialog_button *b = dialog_buttons; b->label; ++b) {
-        bool bound = b->kind == HOST_CB_TERMINATOR;
+    // The callback the table binds to one of the dialog's own buttons (the
+    // last row that binds it), or none.
+    auto button_callback = [&](int kind) -> const bound_callback * {
+        const bound_callback *found = nullptr;
         for (const bound_callback &c : callbacks)
-            bound = bound || (c.item_id == UF_STYLER_DIALOG_INDEX && c.code == b->kind);
-        if (!bound)
+            if (c.item_id == UF_STYLER_DIALOG_INDEX && c.code == kind)
+                found = &c;
+        return found;
+    };
+    for (const dialog_button *b = dialog_buttons; b->label; ++b) {
+        if (b->kind != HOST_CB_TERMINATOR && !button_callback(b->kind))
             return refuse(std::string("the callback table binds nothing to the dialog's ") + b->label + " button");
     }
 
@@ -264,10 +270,9 @@ int main(int argc, char **argv)
          "Apply callbacks (the dialog's row above).\n\n"
          "| button | callback (code) → handler | what it does |\n|---|---|---|\n";
     for (const dialog_button *b = dialog_buttons; b->label; ++b) {
-        std::string bound = "none: the host closes the dialog";
-        for (const bound_callback &c : callbacks)
-            if (c.item_id == UF_STYLER_DIALOG_INDEX && c.code == b->kind)
-                bound = md(c.kind) + " (" + std::to_string(c.code) + ") → `" + c.handler + "`";
+        const bound_callback *c = button_callback(b->kind);
+        std::string bound = c ? md(c->kind) + " (" + std::to_string(c->code) + ") → `" + c->handler + "`"
+                              : "none: the host closes the dialog";
         m += std::string("| ") + b->label + " | " + bound + " | " + b->does + " |\n";
     }
     if (!layout.menu_id.empty()) {
@@ -322,10 +327,8 @@ int main(int argc, char **argv)
     }
     int place = 0;
     for (const dialog_button *b = dialog_buttons; b->label; ++b) {
-        bound_callback bound{"", "", "", 0, false};
-        for (const bound_callback &cb : callbacks)
-            if (cb.item_id == UF_STYLER_DIALOG_INDEX && cb.code == b->kind)
-                bound = cb;
+        const bound_callback *found = button_callback(b->kind);
+        bound_callback bound = found ? *found : bound_callback{"", "", "", 0, false};
         line({"dialog button", UF_STYLER_DIALOG_INDEX, "button", std::to_string(++place), b->label, bound.kind,
               bound.kind.empty() ? "" : std::to_string(bound.code), bound.handler,
               bound.kind.empty() ? "" : bound.launches ? "yes" : "no"});
