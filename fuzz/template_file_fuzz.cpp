@@ -92,12 +92,13 @@ FileText text_of(const std::string &file)
         }
     }
     auto line = [&](size_t at) { return std::to_string(1 + std::count(file.begin(), file.begin() + long(at), '\n')); };
-    if (lacking != std::string::npos && (bom || (invalid == std::string::npos && multibyte)))
+    bool utf8 = bom || (invalid == std::string::npos && multibyte);
+    if (lacking != std::string::npos && utf8)
         text.refusal = "The file is UTF-8, and its line " + line(lacking) +
                        " holds a character code page 1251 lacks:\nnothing was loaded.";
     else if (bom && invalid != std::string::npos)
         text.refusal = "The file starts as UTF-8, but its line " + line(invalid) + " is not UTF-8:\nnothing was loaded.";
-    else if (bom || (invalid == std::string::npos && multibyte))
+    else if (utf8)
         text.bytes = converted;
     else
         text.bytes = file;

@@ -75,14 +75,6 @@ static void list_attribute(const char *title, const struct host_attr_value *valu
     }
 }
 
-static void insert_part_description(int dialog_id, const char *text)
-{
-    struct host_item_value record;
-    list_insert(dialog_id, &record, 0, text);
-    list_select(dialog_id, &record, 0, text);
-    release_item_record(&record);
-}
-
 static host_logical visit_group_member(host_tag member, void *data)
 {
     struct harvest *harvest = (struct harvest *)data;
@@ -102,7 +94,7 @@ static host_logical visit_group_member(host_tag member, void *data)
             if (strchr(text, '\n') != NULL)
                 ++harvest->refused;
             else
-                insert_part_description(harvest->dialog_id, text);
+                list_add_selected(harvest->dialog_id, text);
         }
         // The host handed the text out for this one reading; the list keeps its own copy.
         if (text != NULL)

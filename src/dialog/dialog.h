@@ -46,6 +46,8 @@ int list_answers(int dialog_id);
 // host's result: 0, or the code of a refusal.
 int list_insert(int dialog_id, struct host_item_value *record, int position, const char *text);
 void list_select(int dialog_id, struct host_item_value *record, int position, const char *text);
+// Puts text at the head of the list and selects it there.
+void list_add_selected(int dialog_id, const char *text);
 void list_clear(int dialog_id);
 
 #endif

@@ -75,6 +75,14 @@ void list_select(int dialog_id, struct host_item_value *record, int position, co
     UF_STYLER_set_value(dialog_id, record);
 }
 
+void list_add_selected(int dialog_id, const char *text)
+{
+    struct host_item_value record;
+    list_insert(dialog_id, &record, 0, text);
+    list_select(dialog_id, &record, 0, text);
+    release_item_record(&record);
+}
+
 void list_clear(int dialog_id)
 {
     struct host_item_value record;

@@ -30,10 +30,7 @@ void add_template(int dialog_id)
         return;
     }
 
-    struct host_item_value record;
-    list_insert(dialog_id, &record, 0, text);
-    list_select(dialog_id, &record, 0, text);
-    release_item_record(&record);
+    list_add_selected(dialog_id, text);
 }
 
 void clear_description(int dialog_id)

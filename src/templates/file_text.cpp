@@ -63,7 +63,7 @@ static int utf8_step(struct utf8_reader *r, unsigned char byte, unsigned long *c
     return 1;
 }
 
-// Bytes below 0x80 from i on, eight at a time where they allow.
+// Bytes below 0x80 from i on, 32 at a time, then eight, then one by one.
 static size_t ascii_run(const unsigned char *bytes, size_t i, size_t count)
 {
     while (i + 32 <= count) {

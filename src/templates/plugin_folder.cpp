@@ -8,7 +8,7 @@
 #  include <dlfcn.h>
 #endif
 #include <string.h>
-#include "templates.h"
+#include "template_files.h"
 
 int plugin_folder(char *folder, size_t size)
 {
@@ -22,18 +22,12 @@ int plugin_folder(char *folder, size_t size)
     DWORD length = GetModuleFileNameA(module, folder, (DWORD)size);
     if (length == 0 || length >= size) // a cut path names another folder
         return -1;
-    static const char separators[] = "\\/:";
 #else
     Dl_info info;
     if (dladdr((void *)&plugin_folder, &info) == 0 || info.dli_fname == NULL || strlen(info.dli_fname) >= size)
         return -1;
     strcpy(folder, info.dli_fname);
-    static const char separators[] = "/";
 #endif
-    char *end = folder;
-    for (char *at = folder; *at != '\0'; ++at)
-        if (strchr(separators, *at) != NULL)
-            end = at + 1;
-    *end = '\0';
+    folder[file_name_of(folder) - folder] = '\0';
     return 0;
 }

@@ -1,7 +1,10 @@
-// What the template file's load and save share: the file box, what a path
-// names, and the words both say.
+// What the template list's own files share: the file box, what a path
+// names, the words load and save both say, the stored phrases and the
+// plant's phrase list.
 #ifndef VELMORA_TEMPLATE_FILES_H
 #define VELMORA_TEMPLATE_FILES_H
+
+#include <stddef.h>
 
 static const char merge_title[] = "Merge List with file..?";
 static const char check_failed[] = "The host could not tell whether the file exists:\nnothing was done.";
@@ -22,5 +25,32 @@ enum path_kind path_kind_of(const char *path);
 // path is too long.
 int link_target(const char *path, char *target);
 #endif
+
+// The stored phrases back at the top of the list; returns how many.
+int restore_stored_templates(int dialog_id);
+
+// A template file read as the plant's phrase list, by the rules of a load:
+// its items go into the list from position on, or with insert 0 are only
+// counted; *count says how many.
+enum phrase_file_result {
+    PHRASES_READ,
+    PHRASES_MISSING,
+    PHRASES_NOT_A_FILE,
+    PHRASES_UNREADABLE,
+    PHRASES_TOO_MANY,
+    PHRASES_REFUSED,
+    PHRASES_NOT_1251,   // UTF-8 holding a character 1251 lacks
+    PHRASES_BROKEN_UTF8 // starts as UTF-8, then is not
+};
+enum phrase_file_result read_phrase_file(int dialog_id, const char *path, int position, int insert, int *count);
+
+// The plant's phrase list in place of the dialog file's, when it names one:
+// 1 when the list now holds the plant's phrases. Restore reads it again.
+int start_with_plant_phrases(int dialog_id);
+// 1 when restore is the plant's list's to do (done), 0 when the store's.
+int restore_plant_phrases(int dialog_id);
+// The folder the plug-in was loaded from, with its closing separator (""
+// for the current folder); -1 when the platform cannot tell.
+int plugin_folder(char *folder, size_t size);
 
 #endif

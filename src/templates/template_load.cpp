@@ -354,10 +354,8 @@ void load_template_file(int dialog_id)
         show_message(refusal);
         return;
     }
-    if (answer == MERGE_REWRITE) {
+    if (answer == MERGE_REWRITE)
         clear_template_list(dialog_id);
-        position = 0;
-    }
 
     struct host_item_value record;
     item_record(&record, LIST_DESCR, HOST_ITEM_LIST_INSERT, 0);

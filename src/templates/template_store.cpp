@@ -2,6 +2,7 @@
 // brought back after the list was cleared or changed: the dialog file's, or
 // the first of the plant's phrase list when it took their place.
 #include <stdio.h>
+#include "template_files.h"
 #include "templates.h"
 #include "../dialog/dialog.h"
 
