@@ -211,7 +211,7 @@ bool BrowserFront::view_is_current(const json &request)
 {
     if (!request.contains("view") || !request["view"].is_string())
         return true;
-    if (request["view"].get<std::string>() == view_of(state_now()))
+    if (request["view"].get<std::string>() == state_now()["view"].get<std::string>())
         return true;
     error_ = "another tab changed the session since this page showed it: nothing was done; "
              "the page now shows the host as it is";
@@ -291,9 +291,11 @@ nlohmann::json BrowserFront::state_now()
     return s;
 }
 
-Reply BrowserFront::snapshot_reply()
+Reply BrowserFront::snapshot_reply(bool stale)
 {
     Reply reply;
+    if (stale)
+        reply.status = 409;
     if (mailbox_.call([&] { reply.body = snapshot(); }))
         return reply;
     std::unique_lock<std::mutex> lock(end_mutex_);
@@ -353,10 +355,7 @@ Reply BrowserFront::run_lines(const json &request, const std::vector<std::string
         if (!mailbox_.call([&] { stop = !error_.empty() || box_ != BOX_NONE; }) || stop)
             break;
     }
-    Reply reply = snapshot_reply();
-    if (stale)
-        reply.status = 409;
-    return reply;
+    return snapshot_reply(stale);
 }
 
 Reply BrowserFront::act(const std::string &body)
@@ -431,10 +430,7 @@ Reply BrowserFront::answer(const std::string &body)
         g.ready = true;
         given_ = g;
     });
-    Reply reply = snapshot_reply();
-    if (stale)
-        reply.status = 409;
-    return reply;
+    return snapshot_reply(stale);
 }
 
 Reply BrowserFront::rows(const std::string &from_text, const std::string &count_text)

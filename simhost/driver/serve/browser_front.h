@@ -64,7 +64,8 @@ private:
     nlohmann::json state_now(); // engine's thread
     static std::string view_of(const nlohmann::json &state);
     bool view_is_current(const nlohmann::json &request); // engine's thread
-    Reply snapshot_reply();
+    // The state now; 409 when the request came from a view no longer shown.
+    Reply snapshot_reply(bool stale = false);
     Reply run_lines(const nlohmann::json &request, const std::vector<std::string> &lines);
     bool wait_answer();         // engine's thread; false when the session ends
 

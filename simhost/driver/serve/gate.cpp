@@ -56,11 +56,27 @@ bool is_api(const std::string &path)
     return path.compare(0, 5, "/api/") == 0;
 }
 
-} // namespace
-
+// The requests whose body the server reads (and counts) itself.
 bool takes_body(const std::string &method, const std::string &path)
 {
     return method == "POST" && (path == "/api/act" || path == "/api/answer" || path == "/api/quit");
+}
+
+} // namespace
+
+bool plain_coding(const std::string &content_encoding)
+{
+    return content_encoding.empty() || content_encoding == "identity";
+}
+
+std::string media_type(const std::string &content_type)
+{
+    std::string type = content_type.substr(0, content_type.find(';'));
+    while (!type.empty() && type.back() == ' ')
+        type.pop_back();
+    for (char &c : type)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return type;
 }
 
 Verdict judge(const Asked &asked, int port, const std::string &token)
@@ -84,14 +100,8 @@ Verdict judge(const Asked &asked, int port, const std::string &token)
     if (takes_body(asked.method, asked.path)) {
         if (!asked.body)
             return PASS;
-        std::string type = asked.content_type.substr(0, asked.content_type.find(';'));
-        while (!type.empty() && type.back() == ' ')
-            type.pop_back();
-        for (char &c : type)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-        bool json = type == "application/json";
-        bool plain = asked.content_encoding.empty() || asked.content_encoding == "identity";
-        return json && plain ? PASS : REFUSE_TYPE;
+        bool json = media_type(asked.content_type) == "application/json";
+        return json && plain_coding(asked.content_encoding) ? PASS : REFUSE_TYPE;
     }
     // Anything else would have its body read whole, however long.
     if (asked.method == "POST")

@@ -46,13 +46,17 @@ enum Verdict {
 // (they hold nothing of the session); an address with a wrong token is
 // refused. Everything under /api/ needs the token in X-Simhost-Token, and an
 // Origin and Sec-Fetch-Site, where given, of the page's own origin. Bodies
-// are taken by the POST requests of takes_body() alone, which count them,
-// and only as JSON with no content coding (a compressed body would grow
+// are taken only by the POSTs to /api/act, /api/answer and /api/quit, which
+// count them, and only as JSON with no content coding (a compressed body would grow
 // past any count of what was sent).
 Verdict judge(const Asked &asked, int port, const std::string &token);
 
-// The requests whose body the server reads (and counts) itself.
-bool takes_body(const std::string &method, const std::string &path);
+// No content coding: none given, or "identity".
+bool plain_coding(const std::string &content_encoding);
+
+// A Content-Type's media type: what comes before any ';', with trailing
+// blanks removed, in lower case.
+std::string media_type(const std::string &content_type);
 
 // The HTTP status of a refusal.
 int status_of(Verdict verdict);

@@ -49,12 +49,6 @@ void Mailbox::interrupt()
     posted_.notify_all();
 }
 
-bool Mailbox::interrupted()
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return interrupted_;
-}
-
 void Mailbox::close()
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -19,7 +19,6 @@ public:
     bool serve_until(const std::function<bool()> &done);
     // SIGINT or SIGTERM: every wait ends.
     void interrupt();
-    bool interrupted();
     // The session is over: nothing posted runs any more.
     void close();
 

@@ -9,6 +9,9 @@ using nlohmann::json;
 
 namespace serve {
 
+namespace {
+
+// A whole number that fits an int.
 bool whole_number(const json &j, int &out)
 {
     if (!j.is_number_integer())
@@ -26,6 +29,8 @@ bool whole_number(const json &j, int &out)
     out = int(v);
     return true;
 }
+
+} // namespace
 
 // One action of the page as the session line a script would hold.
 bool line_of(const json &action, std::string &line, std::string &problem)

@@ -8,8 +8,6 @@
 
 namespace serve {
 
-// A whole number that fits an int.
-bool whole_number(const nlohmann::json &j, int &out);
 // One action of the page as its line; false with what is wrong.
 bool line_of(const nlohmann::json &action, std::string &line, std::string &problem);
 // A path's bytes as the page names a file box entry (letters, digits and

@@ -72,74 +72,87 @@ TEST(Gate, Judge)
         std::string method, path, host, origin, fetch_site, header;
         const char *query; // null: none in the address
         bool body;
-        std::string type;
+        std::string type, coding;
         Verdict verdict;
     } rows[] = {
         // The page's own requests.
         {"state, as the page fetches it", "GET", "/api/state", "127.0.0.1:8123", "", "same-origin", token, nullptr,
-         false, "", PASS},
+         false, "", "", PASS},
         {"an action, as the page posts it", "POST", "/api/act", "127.0.0.1:8123", page, "same-origin", token, nullptr,
-         true, "application/json", PASS},
+         true, "application/json", "", PASS},
         {"from localhost", "POST", "/api/act", "localhost:8123", "http://localhost:8123", "same-origin", token,
-         nullptr, true, "application/json; charset=utf-8", PASS},
+         nullptr, true, "application/json; charset=utf-8", "", PASS},
         {"no Origin or Sec-Fetch-Site (not a browser)", "POST", "/api/quit", "127.0.0.1:8123", "", "", token,
-         nullptr, false, "", PASS},
+         nullptr, false, "", "", PASS},
         {"the page, opened with its token", "GET", "/", "127.0.0.1:8123", "", "none", "", token.c_str(), false, "",
-         PASS},
+         "", PASS},
         {"the page, reloaded once the token left the address", "GET", "/", "127.0.0.1:8123", "", "none", "",
-         nullptr, false, "", PASS},
-        {"the page's script", "GET", "/page.js", "127.0.0.1:8123", "", "same-origin", "", nullptr, false, "", PASS},
+         nullptr, false, "", "", PASS},
+        {"the page's script", "GET", "/page.js", "127.0.0.1:8123", "", "same-origin", "", nullptr, false, "", "", PASS},
         // The token: in the header, exactly.
-        {"no token", "GET", "/api/state", "127.0.0.1:8123", "", "", "", nullptr, false, "", REFUSE_FORBIDDEN},
+        {"no token", "GET", "/api/state", "127.0.0.1:8123", "", "", "", nullptr, false, "", "", REFUSE_FORBIDDEN},
         {"the token in the address only", "GET", "/api/state", "127.0.0.1:8123", "", "", "", token.c_str(), false,
-         "", REFUSE_FORBIDDEN},
+         "", "", REFUSE_FORBIDDEN},
         {"one letter off", "GET", "/api/state", "127.0.0.1:8123", "", "", "U" + token.substr(1), nullptr, false, "",
-         REFUSE_FORBIDDEN},
-        {"the token and more", "GET", "/api/state", "127.0.0.1:8123", "", "", token + "x", nullptr, false, "",
-         REFUSE_FORBIDDEN},
-        {"the token cut short", "GET", "/api/state", "127.0.0.1:8123", "", "", token.substr(0, 42), nullptr, false,
          "", REFUSE_FORBIDDEN},
+        {"the token and more", "GET", "/api/state", "127.0.0.1:8123", "", "", token + "x", nullptr, false, "",
+         "", REFUSE_FORBIDDEN},
+        {"the token cut short", "GET", "/api/state", "127.0.0.1:8123", "", "", token.substr(0, 42), nullptr, false,
+         "", "", REFUSE_FORBIDDEN},
         {"the page with a wrong token", "GET", "/", "127.0.0.1:8123", "", "none", "", "wrong", false, "",
-         REFUSE_FORBIDDEN},
+         "", REFUSE_FORBIDDEN},
         {"the page with the token and more", "GET", "/", "127.0.0.1:8123", "", "none", "", longer.c_str(),
-         false, "", REFUSE_FORBIDDEN},
+         false, "", "", REFUSE_FORBIDDEN},
         // Where it comes from.
         {"another port of 127.0.0.1", "POST", "/api/act", "127.0.0.1:8123", "http://127.0.0.1:9000", "same-site",
-         token, nullptr, true, "application/json", REFUSE_FORBIDDEN},
+         token, nullptr, true, "application/json", "", REFUSE_FORBIDDEN},
         {"another Origin only", "POST", "/api/act", "127.0.0.1:8123", "http://127.0.0.1:9000", "", token, nullptr,
-         true, "application/json", REFUSE_FORBIDDEN},
+         true, "application/json", "", REFUSE_FORBIDDEN},
         {"Sec-Fetch-Site same-site only", "POST", "/api/act", "127.0.0.1:8123", "", "same-site", token, nullptr,
-         true, "application/json", REFUSE_FORBIDDEN},
+         true, "application/json", "", REFUSE_FORBIDDEN},
         {"Sec-Fetch-Site cross-site", "GET", "/api/state", "127.0.0.1:8123", "", "cross-site", token, nullptr,
-         false, "", REFUSE_FORBIDDEN},
+         false, "", "", REFUSE_FORBIDDEN},
         {"Sec-Fetch-Site none (typed in the address bar)", "GET", "/api/state", "127.0.0.1:8123", "", "none",
-         token, nullptr, false, "", REFUSE_FORBIDDEN},
+         token, nullptr, false, "", "", REFUSE_FORBIDDEN},
         {"Origin null (a sandboxed frame, a file)", "POST", "/api/act", "127.0.0.1:8123", "null", "", token,
-         nullptr, true, "application/json", REFUSE_FORBIDDEN},
+         nullptr, true, "application/json", "", REFUSE_FORBIDDEN},
         {"Origin of the other name of this server", "POST", "/api/act", "127.0.0.1:8123", "http://localhost:8123",
-         "", token, nullptr, true, "application/json", REFUSE_FORBIDDEN},
+         "", token, nullptr, true, "application/json", "", REFUSE_FORBIDDEN},
         {"Origin over https", "POST", "/api/act", "127.0.0.1:8123", "https://127.0.0.1:8123", "", token, nullptr,
-         true, "application/json", REFUSE_FORBIDDEN},
+         true, "application/json", "", REFUSE_FORBIDDEN},
         {"another Host", "GET", "/api/state", "evil.example:8123", "", "", token, nullptr, false, "",
-         REFUSE_FORBIDDEN},
+         "", REFUSE_FORBIDDEN},
         {"the page at another Host", "GET", "/", "evil.example:8123", "", "", "", nullptr, false, "",
-         REFUSE_FORBIDDEN},
+         "", REFUSE_FORBIDDEN},
         // Methods and bodies.
         {"PUT", "PUT", "/api/act", "127.0.0.1:8123", "", "", token, nullptr, true, "application/json",
-         REFUSE_METHOD},
+         "", REFUSE_METHOD},
         {"a POST nothing takes", "POST", "/api/state", "127.0.0.1:8123", "", "", token, nullptr, true,
-         "application/json", REFUSE_NOT_FOUND},
+         "application/json", "", REFUSE_NOT_FOUND},
         {"a POST to the page", "POST", "/", "127.0.0.1:8123", "", "", "", nullptr, true, "text/plain",
-         REFUSE_NOT_FOUND},
-        {"a GET with a body", "GET", "/api/state", "127.0.0.1:8123", "", "", token, nullptr, true, "", REFUSE_BODY},
+         "", REFUSE_NOT_FOUND},
+        {"a GET with a body", "GET", "/api/state", "127.0.0.1:8123", "", "", token, nullptr, true, "", "", REFUSE_BODY},
         {"the page asked for with a body", "GET", "/", "127.0.0.1:8123", "", "", "", nullptr, true, "",
-         REFUSE_BODY},
+         "", REFUSE_BODY},
         {"a plain-text body", "POST", "/api/act", "127.0.0.1:8123", "", "", token, nullptr, true, "text/plain",
-         REFUSE_TYPE},
+         "", REFUSE_TYPE},
         {"a form's body", "POST", "/api/act", "127.0.0.1:8123", "", "", token, nullptr, true,
-         "multipart/form-data; boundary=x", REFUSE_TYPE},
+         "multipart/form-data; boundary=x", "", REFUSE_TYPE},
         {"a body with no type", "POST", "/api/answer", "127.0.0.1:8123", "", "", token, nullptr, true, "",
-         REFUSE_TYPE},
+         "", REFUSE_TYPE},
+        // No content coding.
+        {"Content-Encoding: none, type in capitals", "POST", "/api/act", "127.0.0.1:8123", "", "", token, nullptr,
+         true, "Application/JSON", "", PASS},
+        {"Content-Encoding: identity", "POST", "/api/act", "127.0.0.1:8123", "", "", token, nullptr, true,
+         "Application/JSON", "identity", PASS},
+        {"Content-Encoding: gzip", "POST", "/api/act", "127.0.0.1:8123", "", "", token, nullptr, true,
+         "Application/JSON", "gzip", REFUSE_TYPE},
+        {"Content-Encoding: deflate", "POST", "/api/act", "127.0.0.1:8123", "", "", token, nullptr, true,
+         "Application/JSON", "deflate", REFUSE_TYPE},
+        {"Content-Encoding: br", "POST", "/api/act", "127.0.0.1:8123", "", "", token, nullptr, true,
+         "Application/JSON", "br", REFUSE_TYPE},
+        {"Content-Encoding: gzip, identity", "POST", "/api/act", "127.0.0.1:8123", "", "", token, nullptr, true,
+         "Application/JSON", "gzip, identity", REFUSE_TYPE},
     };
     for (const Row &r : rows) {
         Asked asked;
@@ -153,27 +166,9 @@ TEST(Gate, Judge)
         asked.token_in_query = r.query ? r.query : "";
         asked.body = r.body;
         asked.content_type = r.type;
+        asked.content_encoding = r.coding;
         EXPECT_EQ(status_of(judge(asked, port, token)), status_of(r.verdict)) << r.name;
     }
-}
-
-TEST(Gate, NoContentCodingIsTaken)
-{
-    const std::string token = "abc";
-    Asked asked;
-    asked.method = "POST";
-    asked.path = "/api/act";
-    asked.host = "127.0.0.1:80";
-    asked.token_header = token;
-    asked.body = true;
-    asked.content_type = "Application/JSON";
-    EXPECT_EQ(judge(asked, 80, token), PASS);
-    for (const char *coding : {"gzip", "deflate", "br", "gzip, identity"}) {
-        asked.content_encoding = coding;
-        EXPECT_EQ(judge(asked, 80, token), REFUSE_TYPE) << "Content-Encoding: " << coding;
-    }
-    asked.content_encoding = "identity";
-    EXPECT_EQ(judge(asked, 80, token), PASS);
 }
 
 class Folder : public ::testing::Test {

@@ -1,7 +1,6 @@
 #include "server.h"
 
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 
@@ -75,22 +74,6 @@ Asked asked_of(const httplib::Request &req)
     return asked;
 }
 
-// A compressed body is never read: it would be inflated before it is counted.
-bool encoded(const std::string &content_encoding)
-{
-    return !content_encoding.empty() && content_encoding != "identity";
-}
-
-// A form's parts are never read: the library's reader for them is not the
-// counted one.
-bool multipart(const std::string &content_type)
-{
-    std::string type;
-    for (char c : content_type.substr(0, 10))
-        type += char(std::tolower(static_cast<unsigned char>(c)));
-    return type == "multipart/";
-}
-
 // Nothing the page loads may come from anywhere but this server.
 void common_headers(httplib::Response &res)
 {
@@ -131,7 +114,11 @@ bool Server::bind(int port, std::string &problem)
     http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
         common_headers(res);
         Asked asked = asked_of(req);
-        if (req.method == "POST" && !multipart(asked.content_type) && !encoded(asked.content_encoding))
+        // A compressed body would be inflated before it is counted, and the
+        // library's reader of a form's parts is not the counted one: neither
+        // is read.
+        bool form = media_type(asked.content_type).compare(0, 10, "multipart/") == 0;
+        if (req.method == "POST" && !form && plain_coding(asked.content_encoding))
             return httplib::Server::HandlerResponse::Unhandled;
         Verdict verdict = judge(asked, port_, token_);
         if (verdict == PASS)

@@ -320,7 +320,6 @@ test("a list of 2,000 phrases: no row stays pending at any scroll position", asy
     await expect(row(page, n), `row ${n}`).toHaveText(new RegExp(`ФРАЗА ${n}$`));
     await expect(page.locator("[data-item=LIST_DESCR] .pending"), `pending rows near ${n}`).toHaveCount(0);
   }
-  fs.rmSync(folder, { recursive: true, force: true });
 });
 
 test("a list of 100,000 phrases: the page holds the visible rows only", async ({ page }) => {
@@ -340,7 +339,6 @@ test("a list of 100,000 phrases: the page holds the visible rows only", async ({
   await row(page, 100000).dblclick();
   await expect(field(page)).toHaveValue(" ФРАЗА 100000");
   expect(Math.max(...sizes)).toBeLessThan(20000);
-  fs.rmSync(folder, { recursive: true, force: true });
 });
 
 test("screenshot of the page for the README", async ({ page }) => {
@@ -638,7 +636,6 @@ test("long rows read whole on hover; row numbers never touch the text", async ({
   await page.screenshot({ path: test.info().outputPath("long-rows.png") });
   // The navigator's rows name their whole DESC1 on hover too.
   await expect(node(page, "ROUGH_POCKET")).toHaveAttribute("title", /ЧЕРНОВАЯ ОБРАБОТКА КАРМАНА Z-12\.0/);
-  fs.rmSync(folder, { recursive: true, force: true });
 });
 
 test("the file box: a refused name stays, with why; a name that is not UTF-8 can be chosen", async ({ page }) => {

@@ -162,12 +162,12 @@ document.addEventListener("keydown", (e) => {
   enqueue(() => {
     const box = state.box;
     if (box) {
-      if (box.kind === "filebox") return answerNow({ cancel: true });
-      if (box.answers.includes("Cancel")) return answerNow({ label: "Cancel" });
-      if (box.answers.length === 1) return answerNow({ label: box.answers[0] });
+      if (box.kind === "filebox") return post("/api/answer", { cancel: true });
+      if (box.answers.includes("Cancel")) return post("/api/answer", { label: "Cancel" });
+      if (box.answers.length === 1) return post("/api/answer", { label: box.answers[0] });
       return undefined;
     }
-    if (state.dialog) return send(withTyped([{ do: "cancel" }]));
+    if (state.dialog) return post("/api/act", { actions: withTyped([{ do: "cancel" }]) });
     return undefined;
   });
 });

@@ -9,7 +9,7 @@ function showDialog(dialog) {
   $("[data-idle]").hidden = !!dialog;
   if (!dialog) {
     place.replaceChildren();
-    list = { version: -1, rows: new Map(), asked: new Set(), cursor: -1 };
+    list = freshList();
     return;
   }
   let node = $("[data-dialog]", place);
@@ -17,7 +17,7 @@ function showDialog(dialog) {
     if (!node && !place.contains(document.activeElement)) dialogReturn = document.activeElement;
     node = buildDialog(dialog);
     place.replaceChildren(node);
-    list = { version: -1, rows: new Map(), asked: new Set(), cursor: -1 };
+    list = freshList();
     const field = $('[data-item="WIDE_S_DESC"]', node);
     if (field) field.focus();
   }

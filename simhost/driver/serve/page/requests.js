@@ -1,7 +1,7 @@
-// The browser's view of a simhost session. It holds no session logic: every
-// click becomes an action the server runs as a session line, and the page
-// shows the state the server sends back. The list is drawn from a window of
-// rows fetched as it scrolls, so a list of any length costs the same.
+// What the page's other scripts share: small helpers for the document, the
+// page's state, its requests to the server (with the session's token), the
+// queue its actions run in one after the other, and where the focus goes
+// after each state.
 "use strict";
 
 const ROW = 22;        // px, as --row in page.css
@@ -30,11 +30,16 @@ let acting = 0;         // actions queued or under way
 let queue = Promise.resolve();
 let anchor = null;      // the navigator row Shift counts from
 let navCurrent = null;  // the navigator row the keyboard is on
-let list = { version: -1, rows: new Map(), asked: new Set(), cursor: -1 };
+let list = freshList();
 let shownBoxKey = "";
 let boxFolder = "";     // the folder the file box shows (its id), kept while it asks
 let boxReturn = null;   // what had the focus when the box opened
 let dialogReturn = null; // ... when the dialog opened
+
+// The dialog's list before any of its rows has come.
+function freshList() {
+  return { version: -1, rows: new Map(), asked: new Set(), cursor: -1 };
+}
 
 // Requests to the server, and what they send back.
 
@@ -118,18 +123,13 @@ document.addEventListener("click", (e) => {
 
 // Every action says which state of the host it was made from, so the
 // server refuses it when another tab has changed the session since.
-async function send(actions) {
-  const data = await request("POST", "/api/act", { actions, view: state ? state.view : undefined });
-  if (data) show(data);
-}
-
-async function answerNow(body) {
-  const data = await request("POST", "/api/answer", { ...body, view: state ? state.view : undefined });
+async function post(path, body) {
+  const data = await request("POST", path, { ...body, view: state ? state.view : undefined });
   if (data) show(data);
 }
 
 function answer(body) {
-  return enqueue(() => answerNow(body));
+  return enqueue(() => post("/api/answer", body));
 }
 
 async function refresh() {
@@ -154,7 +154,7 @@ function withTyped(actions) {
 function act(make) {
   return enqueue(() => {
     const action = typeof make === "function" ? make() : make;
-    return action ? send(withTyped([action])) : undefined;
+    return action ? post("/api/act", { actions: withTyped([action]) }) : undefined;
   });
 }
 
