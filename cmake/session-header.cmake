@@ -1,8 +1,8 @@
 # The one reader of a session script's header, the `#! WORD ...` lines at its
-# top (above its first command), for every session runner; Sessions.cmake
-# lists the words. A word it does not know, a line not in its word's form, or
-# a header line below the first command stops the run, naming the line, so a
-# misspelled check never vanishes.
+# top (above its first command), for every session runner;
+# session-header-words.cmake lists the words. A word it does not know, a line
+# not in its word's form, or a header line below the first command stops the
+# run, naming the line, so a misspelled check never vanishes.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/session-header-words.cmake)
 
@@ -162,6 +162,15 @@ function(session_build_is word result_var)
   endif()
 endfunction()
 
+# A header's TEXT as its bytes: the kept semicolons back, and \r and \n
+# standing for CR and LF.
+function(session_unescape var)
+  string(REPLACE "${session_semicolon}" ";" text "${${var}}")
+  string(REPLACE "\\r" "\r" text "${text}")
+  string(REPLACE "\\n" "\n" text "${text}")
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
 # Makes in FOLDER the files, links and FIFOs the header asks for.
 function(make_session_files folder made fifos)
   foreach(entry IN LISTS made)
@@ -178,9 +187,7 @@ function(make_session_files folder made fifos)
     endif()
     list(GET entry 2 count)
     list(GET entry 3 text)
-    string(REPLACE "${session_semicolon}" ";" text "${text}")
-    string(REPLACE "\\r" "\r" text "${text}")
-    string(REPLACE "\\n" "\n" text "${text}")
+    session_unescape(text)
     string(REPEAT "${text}" ${count} content)
     file(WRITE ${folder}/${name} "${content}")
   endforeach()
@@ -229,9 +236,7 @@ function(session_check found_status transcript folder scratch problems_var)
     list(GET entry 2 text)
     session_build_is("${file_build}" in_build)
     if(in_build)
-      string(REPLACE "${session_semicolon}" ";" text "${text}")
-      string(REPLACE "\\r" "\r" text "${text}")
-      string(REPLACE "\\n" "\n" text "${text}")
+      session_unescape(text)
       file(READ ${folder}/${name} written HEX)
       string(HEX "${text}" expected)
       if(NOT written STREQUAL expected)

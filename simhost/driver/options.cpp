@@ -10,6 +10,7 @@
 
 #include "platform.h"
 #include "scratch.h"
+#include "session_text.h"
 #include "text/whole_file.h"
 
 #ifndef SIMHOST_VERSION
@@ -122,7 +123,7 @@ bool take_script_options(const std::vector<ScriptFrontEnd::Args> &head, const st
         return true;
     std::vector<std::string> all;
     const ScriptLine &first = head.front().line;
-    std::string at = first.file + ":" + std::to_string(first.number) + ": #! args: ";
+    std::string at = where(first) + ": #! args: ";
     Options from;
     CLI::App app;
     add_options(app, from);
@@ -132,7 +133,7 @@ bool take_script_options(const std::vector<ScriptFrontEnd::Args> &head, const st
         CLI::App check;
         add_options(check, alone);
         std::vector<std::string> words(a.words.rbegin(), a.words.rend());
-        std::string line_at = a.line.file + ":" + std::to_string(a.line.number) + ": #! args: ";
+        std::string line_at = where(a.line) + ": #! args: ";
         try {
             check.parse(words);
         } catch (const CLI::Success &) {

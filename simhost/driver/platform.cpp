@@ -10,7 +10,7 @@
 
 volatile std::sig_atomic_t interrupt_seen = 0;
 
-static bool is_separator(char c)
+bool is_separator(char c)
 {
     for (const char *s = path_separators; *s; ++s)
         if (*s == c)

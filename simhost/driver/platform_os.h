@@ -10,6 +10,7 @@
 
 // Every path separator, the one paths are written with first.
 extern const char path_separators[];
+bool is_separator(char c);
 // Does the path start with a drive ("C:")? Never on POSIX.
 bool path_has_drive(const std::string &path);
 // The drive ("C:") or share ("\\") an absolute path starts with, its length

@@ -17,11 +17,6 @@ using simtext::wide_of;
 
 const char path_separators[] = "\\/";
 
-static bool is_separator(char c)
-{
-    return c == '\\' || c == '/';
-}
-
 bool path_has_drive(const std::string &path)
 {
     return path.size() >= 2 && path[1] == ':';

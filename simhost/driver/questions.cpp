@@ -223,7 +223,7 @@ bool Session::ask_path(const struct sim_filebox *box, FileChoice &choice, size_t
         else if (choice.path.size() >= path_size || choice.path.size() >= HOST_PATH_SIZE)
             question.problem = "the path is " + std::to_string(choice.path.size()) +
                                " bytes; a file box holds at most " + std::to_string(HOST_PATH_SIZE - 1);
-        else if (front_->confine(choice.shown, question.problem))
+        else
             return true;
         transcript_.say(question.problem);
         question.typed = typed;

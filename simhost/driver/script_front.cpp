@@ -1,5 +1,6 @@
 #include "script_front.h"
 
+#include "session_text.h"
 #include "text/words.h"
 
 static bool is_head_line(const std::string &text)
@@ -35,19 +36,15 @@ std::string header_words_listed()
     return listed;
 }
 
-std::string where(const ScriptLine &line)
-{
-    return line.file + ":" + std::to_string(line.number) + ": ";
-}
-
 // What is wrong with a header line (a line of the script's top starting with
-// "#!"), as the session runners word it; empty when it is sound.
-std::string header_problem(const std::string &text)
+// "#!"), as the session runners word it; empty when it is sound. WORD is
+// set to the line's word when there is one.
+std::string header_problem(const std::string &text, std::string &word)
 {
     if (text.size() < 4 || text[2] != ' ' || text[3] == ' ' || text[3] == '\t')
         return "a header line is '#! WORD ...', found '" + text + "'";
     size_t end = text.find_first_of(" \t", 3);
-    std::string word = text.substr(3, end == std::string::npos ? std::string::npos : end - 3);
+    word = text.substr(3, end == std::string::npos ? std::string::npos : end - 3);
     if (!header_word_known(word))
         return "'#! " + word + "' is no header line (the words are " + header_words_listed() + ")";
     return std::string();
@@ -57,8 +54,6 @@ std::string header_problem(const std::string &text)
 
 bool ScriptFrontEnd::read_head(std::vector<Args> &args, std::string &problem)
 {
-    static const char marker[] = "#! args";
-    const size_t marker_size = sizeof marker - 1;
     ScriptLine line;
     while (lines_.next(line)) {
         read_ahead_.push_back(line);
@@ -66,26 +61,27 @@ bool ScriptFrontEnd::read_head(std::vector<Args> &args, std::string &problem)
             break;
         if (line.text.compare(0, 2, "#!") != 0)
             continue;
-        std::string wrong = header_problem(line.text);
+        std::string word;
+        std::string wrong = header_problem(line.text, word);
         if (!wrong.empty()) {
-            problem = where(line) + wrong;
+            problem = where(line) + ": " + wrong;
             return false;
         }
-        if (line.text.compare(0, 10, "#! scratch") == 0 && (line.text.size() == 10 || line.text[10] == ' ')) {
-            if (line.text.find_first_not_of(" \t\r", 10) != std::string::npos) {
-                problem = where(line) + "expected '#! scratch', found '" + line.text + "'";
+        const size_t rest = 3 + word.size();
+        if (word == "scratch") {
+            if (line.text.find_first_not_of(" \t\r", rest) != std::string::npos) {
+                problem = where(line) + ": expected '#! scratch', found '" + line.text + "'";
                 return false;
             }
             scratch_ = true;
             continue;
         }
-        if (line.text.compare(0, marker_size, marker) != 0 ||
-            (line.text.size() > marker_size && line.text[marker_size] != ' ' && line.text[marker_size] != '\t'))
+        if (word != "args")
             continue;
         std::vector<simtext::Word> words;
         simtext::SplitError error;
-        if (!simtext::split_words(line.text.substr(marker_size), words, error)) {
-            problem = where(line) + "#! args: column " + std::to_string(error.column + int(marker_size)) + ": " +
+        if (!simtext::split_words(line.text.substr(rest), words, error)) {
+            problem = where(line) + ": #! args: column " + std::to_string(error.column + int(rest)) + ": " +
                       error.what;
             return false;
         }

@@ -22,10 +22,10 @@ set(cases
   "only at the top: later it is a comment|expect dialog closed\n#! args --no-such-option||0|\n1 passed, 0 failed"
 )
 
-# The output goes to files, not pipes: under Wine the first program started
-# also starts the wineserver, which keeps the program's output open for as
-# long as it runs (seconds after the program, for as long as any other test
-# uses it on a busy machine); reading a pipe would wait for it every time.
+# The output goes to files, not pipes: the wine.prefix fixture starts the
+# wineserver (-p60), but once it has timed out the next program under Wine
+# starts it again, and it keeps that program's output open for as long as it
+# runs; reading a pipe would wait for it.
 function(run_simhost)
   cmake_parse_arguments(run "" "INPUT" "WORDS" ${ARGN})
   set(input)

@@ -38,6 +38,11 @@ def script(*lines):
     return "\n".join(head + list(lines) + ["cancel", ""])
 
 
+def rewrite(name="f.txt"):
+    """A session that saves LIST over the file NAME, answering Rewrite to the question whether to."""
+    return script("filebox " + name, "answer Rewrite", "file 1", "expect some-message", "expect no-message")
+
+
 def simhost(folder, text, cwd=None, user=None):
     with open(os.path.join(folder, "s.sim"), "w") as f:
         f.write(text)
@@ -76,7 +81,7 @@ def leftovers(folder, keep):
 def case_mode_kept(folder):
     f = os.path.join(folder, "f.txt")
     write(f, OLD, 0o600)
-    status, out = simhost(folder, script("filebox f.txt", "answer Rewrite", "file 1", "expect some-message", "expect no-message"))
+    status, out = simhost(folder, rewrite())
     mode = stat.S_IMODE(os.stat(f).st_mode)
     return [p for p in [
         status != 0 and "status %d:\n%s" % (status, out),
@@ -91,7 +96,7 @@ def case_owner_kept(folder):
     f = os.path.join(folder, "f.txt")
     write(f, OLD, 0o640)
     os.chown(f, NOBODY, NOBODY)
-    status, out = simhost(folder, script("filebox f.txt", "answer Rewrite", "file 1", "expect some-message", "expect no-message"))
+    status, out = simhost(folder, rewrite())
     s = os.stat(f)
     return [p for p in [
         status != 0 and "status %d:\n%s" % (status, out),
@@ -137,7 +142,7 @@ def case_temporary_taken(folder):
         os.mkdir(os.path.join(folder, "~1~f.txt"))
     else:
         os.symlink("victim.txt", os.path.join(folder, "~1~f.txt"))
-    status, out = simhost(folder, script("filebox f.txt", "answer Rewrite", "file 1", "expect some-message", "expect no-message"))
+    status, out = simhost(folder, rewrite())
     return [p for p in [
         status != 0 and "status %d:\n%s" % (status, out),
         read(f) != NEW and "f.txt holds %r" % read(f),
@@ -157,8 +162,7 @@ def case_beside_the_file(folder):
     try:
         f = os.path.join(folder, "f.txt")
         write(f, OLD)
-        status, out = simhost(folder, script("filebox %s" % f, "answer Rewrite", "file 1", "expect some-message", "expect no-message"),
-                              cwd=elsewhere)
+        status, out = simhost(folder, rewrite(f), cwd=elsewhere)
         return [p for p in [
             status != 0 and "status %d:\n%s" % (status, out),
             read(f) != NEW and "f.txt holds %r" % read(f),

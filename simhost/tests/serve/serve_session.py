@@ -15,12 +15,12 @@ import urllib.error
 import urllib.request
 
 PATIENCE = 30
-SIMHOST = None
+SIMHOST, WORKDIR = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 
 
 class Served:
-    def __init__(self, simhost, folder, *args):
-        self.process = subprocess.Popen([simhost, "--serve", *args], cwd=folder, stdout=subprocess.PIPE,
+    def __init__(self, folder, *args):
+        self.process = subprocess.Popen([SIMHOST, "--serve", *args], cwd=folder, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE)
         first = self.process.stdout.readline().decode()
         prefix = "simhost: serving "
@@ -58,7 +58,7 @@ def check(case, held, what):
         failures.append(f"{case}: {what}")
 
 
-def signal_while_the_part_loads(simhost, folder):
+def signal_while_the_part_loads(folder):
     """SIGTERM at once after the address line, while a large part still
     loads: the session ends as Ctrl-C ends it, with its closing line."""
     part = os.path.join(folder, "large.json")
@@ -66,7 +66,7 @@ def signal_while_the_part_loads(simhost, folder):
     with open(part, "w") as f:
         json.dump({"program_root": {"name": "NC_PROGRAM", "members": [{"name": "P", "members": members}]}}, f)
     for how in (signal.SIGTERM, signal.SIGINT):
-        served = Served(simhost, folder, "--part", part)
+        served = Served(folder, "--part", part)
         status, out, err = served.end(how)
         case = f"{signal.Signals(how).name} while the part loads"
         check(case, status == 0, f"exit status {status}, expected 0\n{out}{err}")
@@ -91,11 +91,11 @@ def layout(folder):
     return files, outside
 
 
-def host_command_paths_stay_inside(simhost, folder):
+def host_command_paths_stay_inside(folder):
     """Lines of the page's host-command field that name a file are held to
     --files as the file box is, links and all."""
     files, outside = layout(folder)
-    served = Served(simhost, folder, "--files", files)
+    served = Served(folder, "--files", files)
     for line in (f"save-part {outside}/a.json", "save-part ../outside/b.json", "save-part away",
                  "save-part out/c.json", f"part {outside}/part.json", "part out/part.json",
                  "dialog ../outside/velmora.dlg", f"filebox {outside}/list.txt", "filebox away"):
@@ -110,13 +110,13 @@ def host_command_paths_stay_inside(simhost, folder):
     check("the lines outside", status == 0, f"exit status {status}\n{out}{err}")
 
 
-def paths_checked_again_when_used(simhost, folder):
+def paths_checked_again_when_used(folder):
     """A path checked when its line ran is checked again when the host hands
     it on: a queued file-box answer, and a dialog file, that have become
     links leading out since."""
     files, outside = layout(folder)
     shutil.copy(os.path.join(outside, "velmora.dlg"), os.path.join(files, "mine.dlg"))
-    served = Served(simhost, folder, "--files", files)
+    served = Served(folder, "--files", files)
     check("dialog mine.dlg", command(served, "dialog mine.dlg") == "", "refused")
     os.remove(os.path.join(files, "mine.dlg"))
     os.symlink(os.path.join(outside, "velmora.dlg"), os.path.join(files, "mine.dlg"))
@@ -141,13 +141,13 @@ def paths_checked_again_when_used(simhost, folder):
     check("the queued answer, now a link out", status == 0, f"exit status {status}\n{out}{err}")
 
 
-def control_characters_in_paths(simhost, folder):
+def control_characters_in_paths(folder):
     """A line feed in a chosen path, a queued one or one a line names is
     shown as \\x0A, and in a refused name as \\n: a file's or an object's
     name cannot add a line to the transcript."""
     files = os.path.join(folder, "files")
     os.makedirs(files)
-    served = Served(simhost, folder, "--files", files)
+    served = Served(folder, "--files", files)
     forged = "\n   9 | forged\n       ok: forged"
     check("save-part", command(served, 'save-part "a' + forged.replace("\n", "\\n") + '.json"') == "", "refused")
     check("filebox", command(served, 'filebox "b' + forged.replace("\n", "\\n") + '.txt"') == "", "refused")
@@ -169,21 +169,18 @@ def control_characters_in_paths(simhost, folder):
 
 
 def main():
-    global SIMHOST
-    simhost, workdir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    SIMHOST = simhost
-    shutil.rmtree(workdir, ignore_errors=True)
-    os.makedirs(workdir)
+    shutil.rmtree(WORKDIR, ignore_errors=True)
+    os.makedirs(WORKDIR)
     for case in (signal_while_the_part_loads, host_command_paths_stay_inside, paths_checked_again_when_used,
                  control_characters_in_paths):
-        folder = os.path.join(workdir, case.__name__)
+        folder = os.path.join(WORKDIR, case.__name__)
         os.makedirs(folder)
-        case(simhost, folder)
+        case(folder)
     for f in failures:
         print("FAILED " + f)
     print(f"{len(failures)} failed")
     if not failures:
-        shutil.rmtree(workdir, ignore_errors=True)
+        shutil.rmtree(WORKDIR, ignore_errors=True)
     return 1 if failures else 0
 
 
