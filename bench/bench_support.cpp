@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <regex>
 
 namespace bench {
 
@@ -125,14 +127,67 @@ const struct host_callback_row floor_table[] = {
     {"UF_STYLER_NULL_OBJECT", HOST_CB_TERMINATOR, 0, nullptr},
 };
 
-// What the summary keeps of each run: the best time per item of the
-// measured side and of the floor.
+// What the summary keeps of each case and size: the best time per item of
+// the measured side and of the floor.
 struct figures {
     double measured = 0, floor = 0;
 };
+typedef std::map<std::string, std::map<int, figures>> summary;
 
-class SummaryReporter : public benchmark::ConsoleReporter {
+// A repetition's time per item, as a child reports it to the parent.
+struct timing {
+    char name[64]; // the case
+    int n;
+    int floor;
+    double per_item;
+};
+
+void keep_best(summary &results, const timing &t)
+{
+    figures &f = results[t.name][t.n];
+    double &slot = t.floor ? f.floor : f.measured;
+    slot = slot == 0 ? t.per_item : std::min(slot, t.per_item);
+}
+
+void print_summary(const summary &results)
+{
+    std::printf("\n%-16s %7s %14s %14s %7s %7s %7s\n", "case", "N", "per item", "floor/item", "ratio", "growth",
+                "floor");
+    for (const auto &c : results) {
+        const figures *before = nullptr;
+        for (const auto &entry : c.second) {
+            const figures &f = entry.second;
+            char growth[16] = "", floor_growth[16] = "";
+            if (before && before->measured > 0)
+                std::snprintf(growth, sizeof growth, "%.1f", f.measured * 10 / before->measured);
+            if (before && before->floor > 0)
+                std::snprintf(floor_growth, sizeof floor_growth, "%.1f", f.floor * 10 / before->floor);
+            std::printf("%-16s %7d %11.1f ns %11.1f ns %7.2f %7s %7s\n", c.first.c_str(), entry.first,
+                        f.measured * 1e9, f.floor * 1e9, f.floor > 0 ? f.measured / f.floor : 0, growth,
+                        floor_growth);
+            before = &f;
+        }
+    }
+    std::printf("ratio: measured / floor (target <= 1.10). growth: time(N) / time(N/10), measured and floor "
+                "(target <= 11).\n"
+                "Each figure is the best of the rounds (--benchmark_repetitions), each repetition a process of "
+                "its own.\n");
+}
+
+// A child's reporter: its rows on the console, the first child's with the
+// context and header, and each repetition's time per item down the pipe.
+class ChildReporter : public benchmark::ConsoleReporter {
 public:
+    ChildReporter(int pipe, bool first) : pipe_(pipe), first_(first) {}
+
+    bool ReportContext(const Context &context) override
+    {
+        if (first_)
+            ConsoleReporter::ReportContext(context);
+        name_field_width_ = 40;
+        return true;
+    }
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -141,56 +196,101 @@ public:
                 continue;
             const std::string &name = run.run_name.function_name;
             size_t slash = name.rfind('/');
-            int n = std::atoi(run.run_name.args.c_str());
-            if (slash == std::string::npos || n <= 0)
+            timing t = {};
+            t.n = std::atoi(run.run_name.args.c_str());
+            if (slash == std::string::npos || t.n <= 0 || slash >= sizeof t.name)
                 continue;
-            double per_item = run.real_accumulated_time / static_cast<double>(run.iterations) / n;
-            figures &f = results_[name.substr(0, slash)][n];
-            double &slot = name.compare(slash + 1, std::string::npos, "floor") == 0 ? f.floor : f.measured;
-            slot = slot == 0 ? per_item : std::min(slot, per_item);
+            std::memcpy(t.name, name.data(), slash);
+            t.floor = name.compare(slash + 1, std::string::npos, "floor") == 0;
+            t.per_item = run.real_accumulated_time / static_cast<double>(run.iterations) / t.n;
+            if (write(pipe_, &t, sizeof t) != static_cast<ssize_t>(sizeof t))
+                std::_Exit(3);
         }
     }
 
-    void Finalize() override
+protected:
+    void PrintHeader(const Run &run) override
     {
-        std::ostream &out = GetOutputStream();
-        char line[200];
-        std::snprintf(line, sizeof line, "\n%-16s %7s %14s %14s %7s %7s %7s\n", "case", "N", "per item", "floor/item",
-                      "ratio", "growth", "floor");
-        out << line;
-        for (const auto &c : results_) {
-            const figures *before = nullptr;
-            for (const auto &entry : c.second) {
-                const figures &f = entry.second;
-                char growth[16] = "", floor_growth[16] = "";
-                if (before && before->measured > 0)
-                    std::snprintf(growth, sizeof growth, "%.1f", f.measured * 10 / before->measured);
-                if (before && before->floor > 0)
-                    std::snprintf(floor_growth, sizeof floor_growth, "%.1f", f.floor * 10 / before->floor);
-                std::snprintf(line, sizeof line, "%-16s %7d %11.1f ns %11.1f ns %7.2f %7s %7s\n", c.first.c_str(),
-                              entry.first, f.measured * 1e9, f.floor * 1e9, f.floor > 0 ? f.measured / f.floor : 0,
-                              growth, floor_growth);
-                out << line;
-                before = &f;
-            }
-        }
-        out << "ratio: measured / floor (target <= 1.10). growth: time(N) / time(N/10), measured and floor "
-               "(target <= 11).\n"
-               "Each figure is the best of the repetitions (--benchmark_repetitions).\n";
+        if (first_)
+            ConsoleReporter::PrintHeader(run);
     }
 
 private:
-    std::map<std::string, std::map<int, figures>> results_;
+    int pipe_;
+    bool first_;
 };
 
-void register_cases(const bench_case *cases)
+void register_cases(const bench_case *cases, std::vector<std::string> &names)
 {
     for (const bench_case *c = cases; c->name; ++c) {
         for (const int *n = sizes; *n; ++n) {
-            benchmark::RegisterBenchmark((std::string(c->name) + "/measured").c_str(), c->measured)->Arg(*n);
-            benchmark::RegisterBenchmark((std::string(c->name) + "/floor").c_str(), c->floor)->Arg(*n);
+            for (const char *side : {"/measured", "/floor"}) {
+                std::string name = c->name + std::string(side);
+                benchmark::RegisterBenchmark(name.c_str(), side[1] == 'f' ? c->floor : c->measured)->Arg(*n);
+                names.push_back(name + "/" + std::to_string(*n));
+            }
         }
     }
+}
+
+// The --benchmark_repetitions=N of the command line, taken out of it: that
+// many rounds, each child measuring once.
+int take_rounds(int &argc, char **argv)
+{
+    static const char flag[] = "--benchmark_repetitions=";
+    int rounds = 1;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], flag, sizeof flag - 1) == 0)
+            rounds = std::max(1, std::atoi(argv[i] + sizeof flag - 1));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return rounds;
+}
+
+// Google Benchmark's filter: a regular expression, or one after '-' that
+// leaves out what it matches.
+bool chosen(const std::string &name, const std::string &filter)
+{
+    if (filter.empty() || filter == "all")
+        return true;
+    bool negative = filter[0] == '-';
+    bool found = std::regex_search(name, std::regex(negative ? filter.substr(1) : filter, std::regex::extended));
+    return found != negative;
+}
+
+// Runs one benchmark once in a child of this process and keeps its time.
+// false when the child failed.
+bool run_in_child(const std::string &name, bool first, summary &results)
+{
+    std::fflush(stdout);
+    int ends[2];
+    if (pipe(ends) != 0)
+        return false;
+    pid_t child = fork();
+    if (child < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return false;
+    }
+    if (child == 0) {
+        close(ends[0]);
+        ChildReporter reporter(ends[1], first);
+        benchmark::RunSpecifiedBenchmarks(&reporter, "^" + name + "(/|$)");
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    close(ends[1]);
+    timing t;
+    while (read(ends[0], &t, sizeof t) == static_cast<ssize_t>(sizeof t))
+        keep_best(results, t);
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -281,18 +381,44 @@ std::string temporary_file(const std::string &name)
 
 } // namespace bench
 
+// Every repetition of every benchmark runs in a process of its own, forked
+// before anything was measured, and the repetitions go round the benchmarks
+// in turn. A run then starts from the same heap whatever ran before it (how
+// glibc hands back the host's freed strings made a case's time differ by a
+// third with what ran before it), and a slow spell of the machine falls on
+// both sides of a ratio alike instead of on all of one side's repetitions.
 int main(int argc, char **argv)
 {
+    int rounds = bench::take_rounds(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
     bench::load_plugin();
-    bench::register_cases(bench::plugin_cases);
-    bench::register_cases(bench::part_file_cases);
-    bench::SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::vector<std::string> names;
+    bench::register_cases(bench::plugin_cases, names);
+    bench::register_cases(bench::part_file_cases, names);
+    std::string filter = benchmark::GetBenchmarkFilter();
+    std::vector<std::string> chosen;
+    for (const std::string &name : names)
+        if (bench::chosen(name, filter))
+            chosen.push_back(name);
+    std::string folder = std::filesystem::path(bench::temporary_file("x")).parent_path().string();
+    bench::summary results;
+    int failed = 0;
+    for (int round = 0; round < rounds; ++round)
+        for (size_t i = 0; i < chosen.size(); ++i)
+            if (!bench::run_in_child(chosen[i], round == 0 && i == 0, results))
+                ++failed;
+    // The memory case measures 200,000 actions of one process: once is enough.
+    if (bench::chosen("memory_over_actions", filter) &&
+        !bench::run_in_child("memory_over_actions", chosen.empty(), results))
+        ++failed;
+    if (!results.empty())
+        bench::print_summary(results);
     benchmark::Shutdown();
     std::error_code error;
-    std::filesystem::remove_all(std::filesystem::path(bench::temporary_file("x")).parent_path(), error);
-    return 0;
+    std::filesystem::remove_all(folder, error);
+    if (failed)
+        std::fprintf(stderr, "velmora_bench: %d runs failed\n", failed);
+    return failed ? 1 : 0;
 }

@@ -36,6 +36,19 @@ std::string kind_words(ValueKind kind)
     return "binary data";
 }
 
+size_t names_in(const std::string &text)
+{
+    // A file of nothing but the word would ask for buckets beyond its own
+    // size; past a million objects the index grows as it goes.
+    static const size_t most = size_t(1) << 20;
+    static const char key[] = "\"name\"";
+    size_t count = 0;
+    for (size_t at = text.find(key); at != std::string::npos && count < most;
+         at = text.find(key, at + sizeof key - 1))
+        ++count;
+    return count;
+}
+
 // A byte string as a message shows it: bytes that are no UTF-8 as \xHH.
 std::string readable(const std::string &bytes)
 {
@@ -67,7 +80,8 @@ bool PartReader::string(string_t &v)
         f.keys.back().offset = s.offset;
         if (v.find('\0') != std::string::npos)
             return fail_at(s.offset, "the name \"" + v.substr(0, v.find('\0')) + "...\" holds a NUL character (\\u0000)");
-        auto placed = names_.emplace(v, s.offset);
+        auto placed = names_.emplace(std::piecewise_construct, std::forward_as_tuple(v.data(), v.size()),
+                                     std::forward_as_tuple(s.offset));
         if (!placed.second)
             return fail_at(s.offset, "the name \"" + v + "\" is already used at line " +
                                          std::to_string(line_of(placed.first->second)));

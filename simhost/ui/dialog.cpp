@@ -263,7 +263,7 @@ HOSTUI_API int UF_STYLER_create_dialog(const char *file_name, const struct host_
                                         ", which the file does not define");
 
     d.layout = layout;
-    d.items.assign(layout.items.begin(), layout.items.end());
+    d.items.assign(layout.items);
     ++d.items_version;
     d.selected = -1;
     d.text.clear();

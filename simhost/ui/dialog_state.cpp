@@ -73,7 +73,7 @@ SIMUI_API const char *sim_list_item(int index)
     const auto &items = dialog().items;
     if (index < 0 || static_cast<size_t>(index) >= items.size())
         return nullptr;
-    return items[index].c_str();
+    return items.text(static_cast<size_t>(index));
 }
 
 SIMUI_API unsigned long sim_list_version(void)

@@ -2,10 +2,10 @@
 #ifndef SIMHOST_UI_DIALOG_STATE_H
 #define SIMHOST_UI_DIALOG_STATE_H
 
-#include <deque>
 #include <string>
 #include <vector>
 
+#include "item_list.h"
 #include "text/dialog_file.h"
 #include "host_calls.h"
 
@@ -26,8 +26,8 @@ struct dialog_state {
     int next_id = 1;
     // The last dialog's, kept after it closes so its end state can be read.
     dialog_layout layout;
-    // A deque: a merge puts every value at the top, N insertions in front.
-    std::deque<std::string> items;
+    // A merge puts every value at the top: N insertions in front.
+    item_list items;
     // Counts changes of items, so a viewer can tell its copy is stale
     // without comparing the whole list.
     unsigned long items_version = 0;

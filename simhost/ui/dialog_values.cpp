@@ -35,20 +35,20 @@ void hand_out_text(host_item_value *value, const std::string &text, const std::s
 // gives it back frees both.
 void hand_out_items(host_item_value *value, const std::string &item)
 {
-    const std::deque<std::string> &items = dialog().items;
+    const item_list &items = dialog().items;
     char **array = nullptr;
     if (!items.empty()) {
         size_t size = items.size() * sizeof(char *);
-        for (const auto &text : items)
-            size += text.size() + 1;
+        for (size_t i = 0; i < items.size(); ++i)
+            size += items.length(i) + 1;
         array = static_cast<char **>(sim_memory_hand_out(size, SIM_MEMORY_STRING_ARRAY));
         sim_memory_describe(array, ("the array of an ask of " + item + " (code 6)").c_str(),
                             static_cast<int>(items.size()));
         char *text = reinterpret_cast<char *>(array + items.size());
         for (size_t i = 0; i < items.size(); ++i) {
             array[i] = text;
-            std::memcpy(text, items[i].c_str(), items[i].size() + 1);
-            text += items[i].size() + 1;
+            std::memcpy(text, items.text(i), items.length(i) + 1);
+            text += items.length(i) + 1;
         }
     }
     value->count = static_cast<int>(items.size());
@@ -101,7 +101,7 @@ HOSTUI_API int UF_STYLER_ask_value(int dialog_id, struct host_item_value *value)
         return 0;
     }
     if (kind == LIST_ITEM && attr == HOST_ITEM_VALUE) {
-        hand_out_text(value, d.selected >= 0 ? d.items[d.selected] : std::string(), item);
+        hand_out_text(value, d.selected >= 0 ? d.items.copy(static_cast<size_t>(d.selected)) : std::string(), item);
         return 0;
     }
     if (kind == LIST_ITEM && attr == HOST_ITEM_LIST_ALL) {
@@ -153,7 +153,7 @@ HOSTUI_API int UF_STYLER_set_value(int dialog_id, struct host_item_value *value)
             return host_refuse(op, HOST_ERR_INDEX_RANGE,
                                item + ": cannot insert at sub-item " + std::to_string(index) + ", the list holds " +
                                    items_text(count) + " (0 to " + std::to_string(count) + " allowed)");
-        d.items.insert(d.items.begin() + index, value->value.string);
+        d.items.insert(static_cast<size_t>(index), value->value.string);
         ++d.items_version;
         if (d.selected >= index)
             ++d.selected;
