@@ -18,7 +18,7 @@ namespace {
 
 const size_t ITEM_MAX = 132;
 const size_t LOAD_MAX = 100000;
-const size_t BLOCK = 65536;
+const size_t BLOCK = 262144;
 // Inputs of at least this many items are also repeated past LOAD_MAX, which
 // keeps the file under 50 copies of the input.
 const size_t REPEAT_FROM = 2048;
@@ -221,7 +221,7 @@ void run_dialog()
     file_entry("save, Append", 1, saved, "Append");
     expect_file("save, Append", saved, written + file_of(back));
 
-    // The reader takes the file 64 KiB at a time: the input again, after a
+    // The reader takes the file 256 KiB at a time: the input again, after a
     // line that ends the first block right after the input's first CR (a CR
     // LF cut in two, or a CR that is text), or else a few bytes into it.
     if (!input->empty()) {

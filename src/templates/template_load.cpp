@@ -15,16 +15,17 @@ static const char load_not_1251[] =
 static const char load_broken_utf8[] = "The file starts as UTF-8, but its line %lu is not UTF-8:\nnothing was loaded.";
 
 // The file a block at a time: getc takes the stream's lock for every byte,
-// which cost more than the host's own work for each line. A block of 64 KiB
-// is one read of the system for some 2,000 short lines (with 4 KiB those
-// reads were a twentieth of a load). A UTF-8 file's blocks are converted to
-// 1251 as they come.
+// which cost more than the host's own work for each line. A block of 256 KiB
+// is one read of the system for some 7,500 short lines (with 4 KiB those
+// reads were a twentieth of a load), and a file that fits it, as template
+// files do, is read once, its text told from the block itself. A UTF-8
+// file's blocks are converted to 1251 as they come.
 struct file_block {
     FILE *file;
     struct file_text_convert *convert; // NULL: the bytes as they are
     int failed;                        // a UTF-8 file no longer converts: it changed
     size_t length;
-    unsigned char bytes[65536];
+    unsigned char bytes[262144];
 };
 
 // Too large for the host thread's stack; the host's thread reads one file at
