@@ -262,9 +262,37 @@ bool chosen(const std::string &name, const std::string &filter)
     return found != negative;
 }
 
-// Runs one benchmark once in a child of this process and keeps its time.
-// false when the child failed.
-bool run_in_child(const std::string &name, bool first, summary &results)
+// What a child is to run, given on its command line as
+// --velmora_child=PIPE:FIRST:NAME.
+struct child_order {
+    int pipe = -1;
+    bool first = false;
+    std::string name;
+};
+const char child_flag[] = "--velmora_child=";
+
+bool take_child_order(int &argc, char **argv, child_order &order)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], child_flag, sizeof child_flag - 1) != 0)
+            continue;
+        int first = 0, used = 0;
+        if (std::sscanf(argv[i] + sizeof child_flag - 1, "%d:%d:%n", &order.pipe, &first, &used) < 2 || used == 0)
+            return false;
+        order.first = first != 0;
+        order.name = argv[i] + sizeof child_flag - 1 + used;
+        for (int j = i; j < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
+        return true;
+    }
+    return false;
+}
+
+// Runs one benchmark once in a new process of this program and keeps its
+// time. false when the child failed.
+bool run_in_child(const std::vector<std::string> &arguments, const std::string &name, bool first,
+                  summary &results)
 {
     std::fflush(stdout);
     int ends[2];
@@ -278,10 +306,14 @@ bool run_in_child(const std::string &name, bool first, summary &results)
     }
     if (child == 0) {
         close(ends[0]);
-        ChildReporter reporter(ends[1], first);
-        benchmark::RunSpecifiedBenchmarks(&reporter, "^" + name + "(/|$)");
-        std::fflush(stdout);
-        std::_Exit(0);
+        std::vector<std::string> words = arguments;
+        words.push_back(child_flag + std::to_string(ends[1]) + ":" + (first ? "1" : "0") + ":" + name);
+        std::vector<char *> argv;
+        for (std::string &word : words)
+            argv.push_back(&word[0]);
+        argv.push_back(nullptr);
+        execv("/proc/self/exe", argv.data());
+        std::_Exit(127);
     }
     close(ends[1]);
     timing t;
@@ -369,27 +401,43 @@ output_to_null::~output_to_null()
     close(saved);
 }
 
-std::string temporary_file(const std::string &name)
+// One folder for the whole run, its children's files too: the parent names
+// it and hands it down in the environment.
+std::string temporary_folder()
 {
     static const std::string folder = [] {
-        std::filesystem::path p = std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(getpid()));
+        const char *given = std::getenv("VELMORA_BENCH_FOLDER");
+        std::filesystem::path p = given && *given ? std::filesystem::path(given)
+                                                  : std::filesystem::temp_directory_path() /
+                                                        ("velmora-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(p);
+        setenv("VELMORA_BENCH_FOLDER", p.c_str(), 1);
         return p.string();
     }();
-    return folder + "/" + name;
+    return folder;
+}
+
+std::string temporary_file(const std::string &name)
+{
+    return temporary_folder() + "/" + name;
 }
 
 } // namespace bench
 
-// Every repetition of every benchmark runs in a process of its own, forked
-// before anything was measured, and the repetitions go round the benchmarks
-// in turn. A run then starts from the same heap whatever ran before it (how
-// glibc hands back the host's freed strings made a case's time differ by a
-// third with what ran before it), and a slow spell of the machine falls on
-// both sides of a ratio alike instead of on all of one side's repetitions.
+// Every repetition of every benchmark runs in a process of its own, started
+// afresh, and the repetitions go round the benchmarks in turn. A run then
+// starts from the same heap whatever ran before it (how glibc hands back
+// the host's freed strings made a case's time differ by a third with what
+// ran before it), each process has its own random placement of memory (the
+// same placement for every run made one side 8 per cent slower from one
+// whole run to the next), and a slow spell of the machine falls on both
+// sides of a ratio alike instead of on all of one side's repetitions.
 int main(int argc, char **argv)
 {
     int rounds = bench::take_rounds(argc, argv);
+    bench::child_order order;
+    bool child = bench::take_child_order(argc, argv, order);
+    std::vector<std::string> arguments(argv, argv + argc);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
@@ -397,21 +445,28 @@ int main(int argc, char **argv)
     std::vector<std::string> names;
     bench::register_cases(bench::plugin_cases, names);
     bench::register_cases(bench::part_file_cases, names);
+    if (child) {
+        bench::ChildReporter reporter(order.pipe, order.first);
+        benchmark::RunSpecifiedBenchmarks(&reporter, "^" + order.name + "(/|$)");
+        std::fflush(stdout);
+        return 0;
+    }
+
     std::string filter = benchmark::GetBenchmarkFilter();
     std::vector<std::string> chosen;
     for (const std::string &name : names)
         if (bench::chosen(name, filter))
             chosen.push_back(name);
-    std::string folder = std::filesystem::path(bench::temporary_file("x")).parent_path().string();
+    std::string folder = bench::temporary_folder();
     bench::summary results;
     int failed = 0;
     for (int round = 0; round < rounds; ++round)
         for (size_t i = 0; i < chosen.size(); ++i)
-            if (!bench::run_in_child(chosen[i], round == 0 && i == 0, results))
+            if (!bench::run_in_child(arguments, chosen[i], round == 0 && i == 0, results))
                 ++failed;
     // The memory case measures 200,000 actions of one process: once is enough.
     if (bench::chosen("memory_over_actions", filter) &&
-        !bench::run_in_child("memory_over_actions", chosen.empty(), results))
+        !bench::run_in_child(arguments, "memory_over_actions", chosen.empty(), results))
         ++failed;
     if (!results.empty())
         bench::print_summary(results);

@@ -62,7 +62,8 @@ struct output_to_null {
     int saved;
 };
 
-// A file in the benchmarks' own temporary folder.
+// The benchmarks' own temporary folder, and a file in it.
+std::string temporary_folder();
 std::string temporary_file(const std::string &name);
 
 } // namespace bench

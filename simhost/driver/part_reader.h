@@ -32,11 +32,10 @@ struct CountingIterator {
     const char **furthest = nullptr;
 
     reference operator*() const { return *at; }
+    // The parser's one iterator only goes forward, so where it is is the furthest.
     CountingIterator &operator++()
     {
-        ++at;
-        if (at > *furthest)
-            *furthest = at;
+        *furthest = ++at;
         return *this;
     }
     CountingIterator operator++(int)
@@ -48,6 +47,12 @@ struct CountingIterator {
     bool operator==(const CountingIterator &other) const { return at == other.at; }
     bool operator!=(const CountingIterator &other) const { return at != other.at; }
 };
+
+// JSON's four blanks (std::isspace asks the locale, for each byte).
+inline bool json_blank(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
 
 // What a value is.
 enum ValueKind { VALUE_NULL, VALUE_OBJECT, VALUE_LIST, VALUE_TEXT, VALUE_BOOLEAN, VALUE_NUMBER, VALUE_BINARY };
@@ -139,7 +144,7 @@ private:
         // The parser may have read one character past a number; the value
         // ends at the last character before any blanks.
         size_t end = size_t(*furthest_ - text_.data());
-        while (end > 0 && std::isspace(static_cast<unsigned char>(text_[end - 1])))
+        while (end > 0 && json_blank(text_[end - 1]))
             --end;
         return end > 0 ? end - 1 : 0;
     }
