@@ -207,6 +207,7 @@ SIMUI_API const char *sim_dialog_file(void);
 SIMUI_API int sim_dialog_is_open(void);
 SIMUI_API const char *sim_dialog_title(void);
 SIMUI_API int sim_list_count(void);
+// Valid until the list next changes.
 SIMUI_API const char *sim_list_item(int index);
 SIMUI_API int sim_list_selected(void); // -1 none
 // Changes whenever the list's items change (not its selection).
