@@ -36,6 +36,9 @@ bool to_cp1251(const std::string &utf8, std::string &out, simtext::Refusal &why)
 {
     out.clear();
     size_t at = 0;
+    // Most texts hold no 0x98: converted whole, with no piece to append.
+    if (utf8.find(undefined_as_utf8) == std::string::npos)
+        return simtext::utf8_to_cp1251(utf8, out, &why);
     for (;;) {
         size_t next = utf8.find(undefined_as_utf8, at);
         std::string piece;
@@ -105,18 +108,19 @@ bool PartReader::attribute_done(Frame &f, Frame &owner)
     for (const PartAttribute &earlier : owner.object.attributes)
         if (earlier.title == out.title)
             return object_error(owner, f.title.offset, " has two attributes titled \"" + shown + "\"");
-    std::string who = ", attribute \"" + shown + "\"";
+    // Built only for a message, not for every attribute.
+    auto who = [&shown] { return ", attribute \"" + shown + "\""; };
     if (f.problem_key) {
         if (f.problem_unknown)
             return object_error(owner, f.problem_offset,
-                              who + ": unknown key \"" + f.problem +
+                              who() + ": unknown key \"" + f.problem +
                                   "\" (the value is one of integer, real, time, null, string, reference)");
         return object_error(owner, f.problem_offset,
-                          who + ": has both \"" + f.problem_first + "\" and \"" + f.problem +
+                          who() + ": has both \"" + f.problem_first + "\" and \"" + f.problem +
                               "\"; an attribute has one value");
     }
     if (f.value_key.empty())
-        return object_error(owner, f.offset, who + ": no value (one of integer, real, time, null, string, reference)");
+        return object_error(owner, f.offset, who() + ": no value (one of integer, real, time, null, string, reference)");
 
     const value_json &v = f.value.value;
     size_t at = f.value.offset;
@@ -129,7 +133,7 @@ bool PartReader::attribute_done(Frame &f, Frame &owner)
             out.integer = v.get<int>();
             break;
         }
-        return object_error(owner, at, who + ": an integer value is a whole number from " + std::to_string(INT_MIN) +
+        return object_error(owner, at, who() + ": an integer value is a whole number from " + std::to_string(INT_MIN) +
                                          " to " + std::to_string(INT_MAX) + ", found " +
                                          (container ? kind_words(f.value.kind) : v.dump()));
     case HOST_ATTR_REAL:
@@ -137,22 +141,22 @@ bool PartReader::attribute_done(Frame &f, Frame &owner)
             out.real = v.get<double>();
             break;
         }
-        return object_error(owner, at, who + ": a real value is a number, found " + kind_words(f.value.kind));
+        return object_error(owner, at, who() + ": a real value is a number, found " + kind_words(f.value.kind));
     case HOST_ATTR_NULL:
         if (!container && v.is_boolean() && v.get<bool>())
             break;
-        return object_error(owner, at, who + ": a null attribute is written \"null\": true");
+        return object_error(owner, at, who() + ": a null attribute is written \"null\": true");
     default: // time, string, reference: texts
         if (container || !v.is_string())
-            return object_error(owner, at, who + ": a " + f.value_key + " value is a text, found " +
+            return object_error(owner, at, who() + ": a " + f.value_key + " value is a text, found " +
                                              kind_words(f.value.kind));
         if (!host_text(v.get_ref<const std::string &>(), out.text, problem))
-            return object_error(owner, at, who + ": " + problem);
+            return object_error(owner, at, who() + ": " + problem);
         if (out.text.size() > HOST_ATTR_TEXT_MAX)
-            return object_error(owner, at, who + ": the value has " + std::to_string(out.text.size()) +
+            return object_error(owner, at, who() + ": the value has " + std::to_string(out.text.size()) +
                                              " characters, at most " + std::to_string(int(HOST_ATTR_TEXT_MAX)) + " fit");
         if (out.type == HOST_ATTR_TIME && !sim_date_time_text_valid(out.text.c_str()))
-            return object_error(owner, at, who + ": a time value is a date and time of day, \"YYYY-MM-DD HH:MM\" or "
+            return object_error(owner, at, who() + ": a time value is a date and time of day, \"YYYY-MM-DD HH:MM\" or "
                                              "\"YYYY-MM-DD HH:MM:SS\", found " + v.dump());
         break;
     }

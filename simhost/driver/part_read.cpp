@@ -1,6 +1,7 @@
 // Reading a part file.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "part_reader.h"
 #include "text/cp1251.h"
@@ -41,11 +42,14 @@ size_t names_in(const std::string &text)
     // A file of nothing but the word would ask for buckets beyond its own
     // size; past a million objects the index grows as it goes.
     static const size_t most = size_t(1) << 20;
-    static const char key[] = "\"name\"";
+    // Found by its 'm', far rarer in a part file than the quotes a search
+    // for the whole key stops at: memchr goes at the speed of memory.
     size_t count = 0;
-    for (size_t at = text.find(key); at != std::string::npos && count < most;
-         at = text.find(key, at + sizeof key - 1))
-        ++count;
+    const char *start = text.data(), *end = start + text.size();
+    for (const char *m = start; count < most && (m = static_cast<const char *>(std::memchr(m, 'm', size_t(end - m))));
+         ++m)
+        if (m - start >= 3 && end - m >= 3 && std::memcmp(m - 3, "\"na", 3) == 0 && std::memcmp(m + 1, "e\"", 2) == 0)
+            ++count;
     return count;
 }
 
@@ -119,7 +123,7 @@ bool PartReader::key(string_t &k)
 
 // A value (a scalar, or a container about to open) arrives where the top
 // frame says.
-bool PartReader::value_in(const Scalar &v)
+bool PartReader::value_in(Scalar &v)
 {
     if (depth_ == 0) {
         seen_root_value_ = true;
@@ -164,15 +168,16 @@ bool PartReader::value_in(const Scalar &v)
             return object_error(owner(depth_ - 2), v.offset,
                               ": an attribute is an object with a \"title\" and a value, found " + kind_words(v.kind));
         return true;
-    case ATTRIBUTE:
+    case ATTRIBUTE: {
         if (f.key == "title") {
             f.titled = true;
-            f.title = v;
+            f.title = std::move(v);
             return true;
         }
         // The checks need the title, which may come later: kept until the end.
+        int type = kind_type(f.key);
         if (!f.problem_key) {
-            if (!kind_type(f.key)) {
+            if (!type) {
                 f.problem_key = f.problem_unknown = true;
                 f.problem = f.key;
                 f.problem_offset = v.offset;
@@ -183,11 +188,12 @@ bool PartReader::value_in(const Scalar &v)
                 f.problem_offset = v.offset;
             }
         }
-        if (f.value_key.empty() && kind_type(f.key)) {
+        if (f.value_key.empty() && type) {
             f.value_key = f.key;
-            f.value = v;
+            f.value = std::move(v);
         }
         return true;
+    }
     case SKIP:
         return true;
     }

@@ -215,7 +215,7 @@ private:
     // The object a frame's attribute or list belongs to.
     Frame &owner(size_t index) { return frames_[index]; }
 
-    bool value_in(const Scalar &v);
+    bool value_in(Scalar &v); // may take v's value
     bool object_done(Frame &f);
     bool attribute_done(Frame &f, Frame &owner);
     bool check_key(Frame &f, const std::string &k);
