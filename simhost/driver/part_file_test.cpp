@@ -219,6 +219,8 @@ static const BadPart bad_parts[] = {
     {"number too large", "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
      " { \"title\": \"T\", \"real\": 1e999 } ] } }\n", 2, "not valid JSON at column 30: number overflow parsing '1e999'"},
     {"syntax error has its column", "{\n  \"program_root\": tru\n}\n", 2, "not valid JSON at column 21: syntax error"},
+    // A form feed is no blank in JSON: the column is its own, not the last value's.
+    {"form feed has its column", "{\n  \"program_root\":\f{}\n}\n", 2, "not valid JSON at column 18: syntax error"},
     // Keys in any order: a message that names the object waits for its name.
     {"unknown key before the name",
      "{ \"program_root\": { \"members\": [],\n \"colour\": 1,\n \"name\": \"R\" } }\n", 2,

@@ -315,12 +315,12 @@ bool PartReader::parse_error(std::size_t position, const std::string &, const nl
     if (at >= text_.size()) {
         // The end of the input: the last line that holds anything.
         at = text_.size();
-        while (at > 0 && std::isspace(static_cast<unsigned char>(text_[at - 1])))
+        while (at > 0 && json_blank(text_[at - 1]))
             --at;
         at = at > 0 ? at - 1 : 0;
     }
     // The parser may have read on over blanks: the column of what it read last.
-    while (at > 0 && std::isspace(static_cast<unsigned char>(text_[at])))
+    while (at > 0 && json_blank(text_[at]))
         --at;
     return fail_at(at, "not valid JSON at column " + std::to_string(column_of(at)) + ": " + readable(what));
 }

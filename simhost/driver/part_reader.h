@@ -4,7 +4,6 @@
 #define SIMHOST_PART_READER_H
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <memory_resource>
 #include <unordered_map>
@@ -48,7 +47,8 @@ struct CountingIterator {
     bool operator!=(const CountingIterator &other) const { return at != other.at; }
 };
 
-// JSON's four blanks (std::isspace asks the locale, for each byte).
+// The four blanks JSON allows between values (std::isspace would ask the
+// locale for each byte, and take a form feed for one).
 inline bool json_blank(char c)
 {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
