@@ -12,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -505,4 +506,53 @@ TEST_F(Serving, ThePageLoadsNothingFromElsewhere)
         EXPECT_EQ(header_in(reply, "Set-Cookie"), "") << path;
         EXPECT_EQ(header_in(reply, "Referrer-Policy"), "no-referrer") << path;
     }
+}
+
+namespace {
+
+// The server's side of a connection held open by this process: the socket
+// whose local end is the server's port and that does not listen.
+int accepted_socket(int port)
+{
+    for (int fd = 0; fd < 1024; ++fd) {
+        sockaddr_in local = {};
+        socklen_t size = sizeof local;
+        int listening = 0;
+        socklen_t flag_size = sizeof listening;
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &size) != 0 || local.sin_family != AF_INET ||
+            ntohs(local.sin_port) != port)
+            continue;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &flag_size) == 0 && !listening)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+// A page's POST is sent in two writes (head, then body); with Nagle's
+// algorithm on the server's socket its answer waits for the browser's
+// delayed acknowledgement.
+TEST_F(Serving, AnswersWithoutWaitingForAcknowledgements)
+{
+    int client = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(server.port()));
+    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    std::string partial = head("GET", "/api/state");
+    ASSERT_EQ(send(client, partial.data(), partial.size(), MSG_NOSIGNAL), ssize_t(partial.size()));
+    int fd = -1;
+    for (int tries = 0; tries < 500 && fd < 0; ++tries) {
+        fd = accepted_socket(server.port());
+        if (fd < 0)
+            usleep(2000);
+    }
+    ASSERT_GE(fd, 0) << "the server's end of the connection was not found";
+    int nodelay = 0;
+    socklen_t size = sizeof nodelay;
+    ASSERT_EQ(getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nodelay, &size), 0);
+    EXPECT_NE(nodelay, 0) << "TCP_NODELAY is off on the server's socket";
+    close(client);
 }

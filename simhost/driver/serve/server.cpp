@@ -108,6 +108,10 @@ bool Server::bind(int port, std::string &problem)
     // A kept-alive connection must not hold the end of the session up.
     http.set_keep_alive_timeout(1);
     http.set_write_timeout(10, 0);
+    // The page sends a POST in two writes; with Nagle's algorithm the answer
+    // would wait for the browser's delayed acknowledgement (about 40 ms).
+    // Accepted sockets take the option from the listening one.
+    http.set_tcp_nodelay(true);
     // A POST is judged once its body is read (counted, and never more than
     // the limit), so that even a refusal is answered whole: a browser told
     // nothing but a closed connection says only that the server is gone.
