@@ -81,7 +81,7 @@ std::string media_type(const std::string &content_type)
 
 Verdict judge(const Asked &asked, int port, const std::string &token)
 {
-    if (!host_allowed(asked.host, port))
+    if (asked.repeated || !host_allowed(asked.host, port))
         return REFUSE_FORBIDDEN;
     if (asked.method != "GET" && asked.method != "HEAD" && asked.method != "POST")
         return REFUSE_METHOD;

@@ -31,6 +31,9 @@ struct Asked {
     std::string token_in_query;
     bool body = false; // a Content-Length above 0, or a Transfer-Encoding
     std::string content_type, content_encoding;
+    // Host or X-Simhost-Token given more than once: which one a proxy or the
+    // library takes is not ours to guess.
+    bool repeated = false;
 };
 
 enum Verdict {
@@ -42,6 +45,7 @@ enum Verdict {
     REFUSE_TYPE,      // 415: a body that is not plain JSON
 };
 
+// A request that repeats its Host or its token is refused whatever they say.
 // The page's own files are served to any request to this server's address
 // (they hold nothing of the session); an address with a wrong token is
 // refused. Everything under /api/ needs the token in X-Simhost-Token, and an

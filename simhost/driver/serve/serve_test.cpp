@@ -169,6 +169,9 @@ TEST(Gate, Judge)
         asked.content_type = r.type;
         asked.content_encoding = r.coding;
         EXPECT_EQ(status_of(judge(asked, port, token)), status_of(r.verdict)) << r.name;
+        // The same request with its Host or token given twice.
+        asked.repeated = true;
+        EXPECT_EQ(judge(asked, port, token), REFUSE_FORBIDDEN) << r.name << ", Host or token repeated";
     }
 }
 
@@ -462,6 +465,7 @@ TEST_F(Serving, BodiesAreCappedHoweverSent)
 TEST_F(Serving, TheGateBeforeTheBackEnd)
 {
     std::string host = "127.0.0.1:" + std::to_string(server.port());
+    std::string own = head("GET", "/api/state");
     struct Row {
         const char *name;
         std::string request;
@@ -478,6 +482,12 @@ TEST_F(Serving, TheGateBeforeTheBackEnd)
         {"the token in the address", "GET /api/state?token=" + token + " HTTP/1.1\r\nHost: " + host +
                                          "\r\nConnection: close\r\n\r\n",
          403},
+        {"two Host headers, the first its own", head("GET", "/api/state") + "Host: evil.example:80\r\n\r\n", 403},
+        {"two Host headers, the second its own", "GET /api/state HTTP/1.1\r\nHost: evil.example:80\r\n" +
+                                                     own.substr(own.find("\r\n") + 2) + "\r\n",
+         403},
+        {"two tokens, the first right", head("GET", "/api/state") + "X-Simhost-Token: wrong\r\n\r\n", 403},
+        {"the token twice", head("GET", "/api/state") + "X-Simhost-Token: " + token + "\r\n\r\n", 403},
         {"another port's page", "POST /api/act HTTP/1.1\r\nHost: " + host +
                                     "\r\nOrigin: http://127.0.0.1:1\r\nSec-Fetch-Site: same-site\r\nX-Simhost-Token: " +
                                     token + "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"

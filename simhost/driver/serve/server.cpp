@@ -71,6 +71,7 @@ Asked asked_of(const httplib::Request &req)
     asked.body = req.has_header("Transfer-Encoding") || (!length.empty() && length != "0");
     asked.content_type = req.get_header_value("Content-Type");
     asked.content_encoding = req.get_header_value("Content-Encoding");
+    asked.repeated = req.get_header_value_count("Host") > 1 || req.get_header_value_count("X-Simhost-Token") > 1;
     return asked;
 }
 
