@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "bench_support.h"
-#include "part_file.h"
-#include "part_host.h"
+#include "part_files/part_file.h"
+#include "part_files/part_host.h"
 #include "text/cp1251.h"
 
 namespace {

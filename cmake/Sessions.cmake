@@ -4,7 +4,7 @@
 # runs on its own copy of the folder, so the files a session writes never
 # reach the sources or another test.
 #   #! status N        expected exit status (default 0)
-#   #! scratch         simhost runs the script in a copy of its folder (see simhost/driver/scratch.h),
+#   #! scratch         simhost runs the script in a copy of its folder (see simhost/driver/session/scratch.h),
 #                      so a script that writes files, run by hand, leaves the tree as it was; the
 #                      tests' own copy is that folder (SIMHOST_SCRATCH), and <prefix>.by-hand
 #                      fails a script that changes its folder

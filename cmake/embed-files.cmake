@@ -2,7 +2,7 @@
 # URL-path|source pairs; the type follows the source's extension) as a byte array in serve::page_files, closed by a
 # row whose path is null. Run as cmake -P at build time, so the page needs no
 # build step of its own and is always the one beside the sources.
-set(out "// Generated from simhost/driver/serve/page by cmake/embed-files.cmake.\n#include <cstddef>\n\nnamespace serve {\nstruct PageFile {\n    const char *path;\n    const char *type;\n    const unsigned char *data;\n    size_t size;\n};\n\n")
+set(out "// Generated from simhost/driver/front_ends/serve/page by cmake/embed-files.cmake.\n#include <cstddef>\n\nnamespace serve {\nstruct PageFile {\n    const char *path;\n    const char *type;\n    const unsigned char *data;\n    size_t size;\n};\n\n")
 set(rows "")
 set(n 0)
 foreach(entry ${FILES})

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "part_file.h"
-#include "part_host.h"
+#include "part_files/part_file.h"
+#include "part_files/part_host.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "line_source.h"
-#include "script_front.h"
-#include "session.h"
+#include "session/line_source.h"
+#include "front_ends/script_front.h"
+#include "session/session.h"
 
 namespace fs = std::filesystem;
 

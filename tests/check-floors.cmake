@@ -1,14 +1,14 @@
 cmake_policy(SET CMP0057 NEW) # IN_LIST
 # The plug-in's sources stand on floors: shell/ on top, templates/ and
-# attributes/ below it, dialog/ below them, host/ under all. A source
+# attributes/ below it, widgets/ below them, host/ under all. A source
 # includes only its own folder, the floors beneath it and the host's
 # headers; the two handler areas stay apart.
-set(beneath_shell templates attributes dialog)
-set(beneath_templates dialog)
-set(beneath_attributes dialog)
-set(beneath_dialog "")
+set(beneath_shell templates attributes widgets)
+set(beneath_templates widgets)
+set(beneath_attributes widgets)
+set(beneath_widgets "")
 set(faults "")
-foreach(floor shell templates attributes dialog)
+foreach(floor shell templates attributes widgets)
   file(GLOB sources "${SOURCE}/${floor}/*.cpp" "${SOURCE}/${floor}/*.h")
   foreach(source IN LISTS sources)
     file(STRINGS "${source}" includes REGEX "^#[ ]*include[ ]*\"")

@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <string>
 
-#include "interactive.h"
+#include "front_ends/interactive.h"
 #include "options.h"
-#include "platform.h"
-#include "recorder.h"
-#include "session.h"
+#include "platform/platform.h"
+#include "session/recorder.h"
+#include "session/session.h"
 #if defined(SIMHOST_SERVE)
-#  include "serve/serve_session.h"
+#  include "front_ends/serve/serve_session.h"
 #endif
 #include "sim_control.h"
-#include "terminal_front.h"
+#include "front_ends/terminal_front.h"
 
 #ifndef SIMHOST_VERSION
 #  define SIMHOST_VERSION "0"

@@ -8,9 +8,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "platform.h"
-#include "scratch.h"
-#include "session_text.h"
+#include "platform/platform.h"
+#include "session/scratch.h"
+#include "session/session_text.h"
 #include "text/whole_file.h"
 
 #ifndef SIMHOST_VERSION

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "line_source.h"
-#include "script_front.h"
-#include "session.h"
+#include "session/line_source.h"
+#include "front_ends/script_front.h"
+#include "session/session.h"
 
 enum { EXIT_BAD_INPUT = 2 };
 

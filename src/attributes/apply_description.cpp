@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "attributes.h"
-#include "../dialog/dialog.h"
+#include "../widgets/widgets.h"
 
 const char description_attribute[] = "DESC1";
 

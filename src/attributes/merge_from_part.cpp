@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "attributes.h"
-#include "../dialog/dialog.h"
+#include "../widgets/widgets.h"
 
 // What the visitor works on, handed to it through the cycling's data: the
 // dialog it inserts into, the DESC1 values it found, and those it left out

@@ -4,7 +4,7 @@
 #ifndef VELMORA_SHELL_H
 #define VELMORA_SHELL_H
 
-#include "../dialog/dialog.h"
+#include "../widgets/widgets.h"
 
 // What a dialog item's callback does once the host context is entered. A
 // handler tells the user of any trouble itself: the host has no use for a code.

@@ -2,7 +2,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "templates.h"
-#include "../dialog/dialog.h"
+#include "../widgets/widgets.h"
 
 void compose_description(int dialog_id)
 {

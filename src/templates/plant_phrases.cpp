@@ -8,7 +8,7 @@
 #include <string.h>
 #include "template_files.h"
 #include "templates.h"
-#include "../dialog/dialog.h"
+#include "../widgets/widgets.h"
 
 enum { PLANT_PATH_SIZE = 1024 };
 

@@ -4,7 +4,7 @@
 #include "file_text.h"
 #include "template_files.h"
 #include "templates.h"
-#include "../dialog/dialog.h"
+#include "../widgets/widgets.h"
 
 static const char open_failed[] = "Cannot OPEN or Read File !!!\n break ..";
 static const char load_cut[] = "The file has more than %d items:\nonly its first %d were loaded.";

@@ -8,7 +8,7 @@
 #  include <system_error>
 #endif
 #include "template_files.h"
-#include "../dialog/dialog.h"
+#include "../widgets/widgets.h"
 
 #if defined(_WIN32)
 // Windows opens a device for these names in any folder and with any

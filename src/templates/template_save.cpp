@@ -14,7 +14,7 @@
 #endif
 #include "template_files.h"
 #include "templates.h"
-#include "../dialog/dialog.h"
+#include "../widgets/widgets.h"
 
 static const char write_open_failed[] = "Cannot OPEN or Read File for WRITE|APPEND !!!\n break ..";
 static const char write_failed[] = "Cannot WRITE File !!!\n break ..";

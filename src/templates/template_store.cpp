@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include "template_files.h"
 #include "templates.h"
-#include "../dialog/dialog.h"
+#include "../widgets/widgets.h"
 
 static char template_store[MAX_TEMPLATES][TEMPLATE_TEXT_MAX + 1];
 static int template_count;
