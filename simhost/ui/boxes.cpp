@@ -1,5 +1,4 @@
-// Message boxes, file boxes, the status line, the busy indicator and the
-// operation navigator.
+// Message boxes and file boxes.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,18 +6,6 @@
 #include "host_calls.h"
 
 namespace {
-
-struct boxes_state {
-    std::string status;
-    std::vector<host_tag> selection;
-    int view = 0;
-};
-
-boxes_state &boxes()
-{
-    static boxes_state state;
-    return state;
-}
 
 // Room for a path well past the host's limit, so an overlong choice is
 // refused whole instead of cut.
@@ -112,96 +99,6 @@ HOSTUI_API int UF_UI_create_filebox(const char *prompt, const char *title, const
     std::memcpy(path, chosen.data(), length + 1);
     *response = HOST_FILEBOX_CHOSEN;
     return 0;
-}
-
-HOSTUI_API int UF_UI_set_status(const char *text)
-{
-    static const char op[] = "UF_UI_set_status";
-    if (int code = host_enter(op))
-        return code;
-    if (!text)
-        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "the text is null");
-    boxes().status = text;
-    const struct sim_hooks *hooks = sim_hooks();
-    if (hooks->status)
-        hooks->status(boxes().status.c_str());
-    return 0;
-}
-
-HOSTUI_API int UF_UI_toggle_stoplight(int on)
-{
-    if (int code = host_enter("UF_UI_toggle_stoplight"))
-        return code;
-    const struct sim_hooks *hooks = sim_hooks();
-    if (hooks->busy)
-        hooks->busy(on);
-    return 0;
-}
-
-HOSTUI_API int UF_UI_ONT_switch_view(int view)
-{
-    if (int code = host_enter("UF_UI_ONT_switch_view"))
-        return code;
-    boxes().view = view;
-    return 0;
-}
-
-HOSTUI_API int UF_UI_ONT_ask_selected_nodes(int *count, host_tag **nodes)
-{
-    static const char op[] = "UF_UI_ONT_ask_selected_nodes";
-    if (int code = host_enter(op)) {
-        if (count)
-            *count = 0;
-        if (nodes)
-            *nodes = nullptr;
-        return code;
-    }
-    if (!count || !nodes)
-        return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "count or nodes is null");
-    const std::vector<host_tag> &selection = boxes().selection;
-    *count = static_cast<int>(selection.size());
-    *nodes = nullptr;
-    if (selection.empty())
-        return 0;
-    size_t size = selection.size() * sizeof(host_tag);
-    auto *array = static_cast<host_tag *>(sim_memory_hand_out(size, SIM_MEMORY_NODES));
-    std::memcpy(array, selection.data(), size);
-    std::string what = "the array of " + std::to_string(selection.size()) +
-                       (selection.size() == 1 ? " selected node" : " selected nodes");
-    sim_memory_describe(array, what.c_str(), 0);
-    *nodes = array;
-    return 0;
-}
-
-SIMUI_API const char *sim_status(void)
-{
-    return boxes().status.c_str();
-}
-
-SIMUI_API void sim_select(const host_tag *tags, int count)
-{
-    std::vector<host_tag> &selection = boxes().selection;
-    selection.clear();
-    for (int i = 0; tags && i < count; ++i)
-        selection.push_back(tags[i]);
-}
-
-SIMUI_API int sim_selection_count(void)
-{
-    return static_cast<int>(boxes().selection.size());
-}
-
-SIMUI_API host_tag sim_selection_get(int index)
-{
-    const std::vector<host_tag> &selection = boxes().selection;
-    if (index < 0 || static_cast<size_t>(index) >= selection.size())
-        return 0;
-    return selection[index];
-}
-
-SIMUI_API int sim_navigator_view(void)
-{
-    return boxes().view;
 }
 
 } // extern "C"
