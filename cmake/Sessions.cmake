@@ -3,27 +3,9 @@
 # status and the transcript against the script's own header lines. Each test
 # runs on its own copy of the folder, so the files a session writes never
 # reach the sources or another test.
-#   #! status N        expected exit status (default 0)
-#   #! scratch         simhost runs the script in a copy of its folder (see simhost/driver/session/scratch.h),
-#                      so a script that writes files, run by hand, leaves the tree as it was; the
-#                      tests' own copy is that folder (SIMHOST_SCRATCH), and <prefix>.by-hand
-#                      fails a script that changes its folder
-#   #! args WORD...    more simhost arguments (paths from the script's folder); simhost
-#                      reads them itself, so passing them here again changes nothing
-#                      (<prefix>.by-hand replays each folder with no arguments at all)
-#   #! transcript RE   a line matching RE follows the line the previous
-#                      #! transcript matched (in order, LLVM FileCheck's CHECK)
-#   #! transcript-next RE  the line right after the previous match (CHECK-NEXT)
-#   #! transcript-not RE   no line between the matches around it (CHECK-NOT)
-#   #! no-transcript RE  no line of the whole transcript matches RE
-#   #! env NAME=VALUE  simhost runs with this in its environment
-#   #! make-file NAME COUNT TEXT  the session's folder gets NAME, TEXT repeated COUNT times (\r, \n: CR, LF)
-#   #! make-fifo NAME  the session's folder gets the FIFO NAME (Linux only)
-#   #! make-link NAME TARGET  the session's folder gets a symbolic link NAME to TARGET, as
-#                      written (relative to the folder), made after the files (Linux only)
-#   #! file BUILD NAME TEXT  after the session NAME holds TEXT (\r, \n: CR, LF) in that build
-#   #! only BUILD WHY  the session runs in that build alone (skipped elsewhere)
-#                      BUILD: native, windows (both widths), win32 or win64
+# The header lines (`#! WORD ...`) and what each does are in one table, in
+# docs/simhost.md ("Session scripts in the test suite"); the words themselves
+# in session-header-words.cmake.
 # Header lines go at the script's top; cmake/session-header.cmake reads them for every
 # runner and stops at an unknown word, a line out of its form, or one below the top.
 
