@@ -3,17 +3,36 @@
 #include <string.h>
 #include "templates.h"
 #include "../widgets/widgets.h"
+#include "libhostcore.h"
 
+static const char COMPOSE_UNREAD_STATUS[] =
+    "The host did not report the description: the phrase was not added.";
+
+// A double-click never shortens what the field holds: the text is read
+// whole, and once it has COMPOSED_TEXT_MAX characters no phrase can follow,
+// so it stays as it is and the status line says why.
 void compose_description(int dialog_id)
 {
-    // Only the first TEMPLATE_TEXT_MAX characters of either take part.
+    // Only the first TEMPLATE_TEXT_MAX characters of the phrase take part.
     char phrase[TEMPLATE_TEXT_MAX + 1];
-    char text[TEMPLATE_TEXT_MAX + 1];
+    char text[HOST_ATTR_TEXT_MAX + 1];
+    size_t length = 0;
     ask_item_text(dialog_id, LIST_DESCR, phrase, sizeof phrase);
-    ask_item_text(dialog_id, WIDE_S_DESC, text, sizeof text);
+    if (read_item_text(dialog_id, WIDE_S_DESC, text, sizeof text, &length) != 0) {
+        UF_UI_set_status(COMPOSE_UNREAD_STATUS);
+        return;
+    }
+    if (length >= COMPOSED_TEXT_MAX) {
+        char status[128];
+        snprintf(status, sizeof status,
+                 "The description has %d characters or more: the phrase was not added, the text stays as it is.",
+                 (int)COMPOSED_TEXT_MAX);
+        UF_UI_set_status(status);
+        return;
+    }
 
     char composed[2 * TEMPLATE_TEXT_MAX + 2];
-    snprintf(composed, sizeof composed, "%.*s %.*s", (int)TEMPLATE_TEXT_MAX, text, (int)TEMPLATE_TEXT_MAX, phrase);
+    snprintf(composed, sizeof composed, "%s %.*s", text, (int)TEMPLATE_TEXT_MAX, phrase);
     if (strlen(composed) > COMPOSED_TEXT_MAX)
         composed[COMPOSED_TEXT_MAX] = '\0';
 
