@@ -32,6 +32,80 @@ bool whole_number(const json &j, int &out)
 
 } // namespace
 
+namespace {
+
+bool select_line(const json &action, std::string &line, std::string &problem)
+{
+    if (!action.contains("names") || !action["names"].is_array()) {
+        problem = "select needs \"names\", a list of texts";
+        return false;
+    }
+    line = "select";
+    for (const json &name : action["names"]) {
+        if (!name.is_string()) {
+            problem = "select: each name is a text";
+            return false;
+        }
+        line += " " + script_word(name.get<std::string>());
+    }
+    return true;
+}
+
+bool command_line(const std::string &s, std::string &line, std::string &problem)
+{
+    if (s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+        problem = "a host command is one line";
+        return false;
+    }
+    line = s;
+    return true;
+}
+
+// How each action becomes its line: bare, with a whole number, or with a text.
+enum Shape { BARE, NUMBER, TEXT, COMMAND };
+struct ActionForm {
+    const char *what;
+    Shape shape;
+    const char *key; // the member that holds the argument
+};
+static const ActionForm forms[] = {
+    {"run", BARE, nullptr},      {"undo", BARE, nullptr},        {"enter", BARE, nullptr},
+    {"apply", BARE, nullptr},    {"ok", BARE, nullptr},          {"cancel", BARE, nullptr},
+    {"pick", NUMBER, "item"},    {"double-click", NUMBER, "item"}, {"file", NUMBER, "entry"},
+    {"type", TEXT, "text"},      {"press", TEXT, "id"},          {"command", COMMAND, "line"},
+    {nullptr, BARE, nullptr},
+};
+
+bool form_line(const ActionForm &form, const json &action, std::string &line, std::string &problem)
+{
+    const std::string what = form.what;
+    if (form.shape == BARE) {
+        line = what;
+        return true;
+    }
+    const bool has = action.contains(form.key);
+    if (form.shape == NUMBER) {
+        int n = 0;
+        if (!has || !whole_number(action[form.key], n)) {
+            problem = what + " needs \"" + form.key + "\", a whole number";
+            return false;
+        }
+        line = what + " " + std::to_string(n);
+        return true;
+    }
+    if (!has || !action[form.key].is_string()) {
+        problem = what + " needs \"" + form.key + "\", a text";
+        return false;
+    }
+    const std::string s = action[form.key].get<std::string>();
+    if (form.shape == COMMAND)
+        return command_line(s, line, problem);
+    line = what + " " + script_word(s);
+    return true;
+}
+
+} // namespace
+
 // One action of the page as the session line a script would hold.
 bool line_of(const json &action, std::string &line, std::string &problem)
 {
@@ -40,78 +114,11 @@ bool line_of(const json &action, std::string &line, std::string &problem)
         return false;
     }
     const std::string what = action["do"].get<std::string>();
-    auto text = [&](const char *key, std::string &out) {
-        if (!action.contains(key) || !action[key].is_string()) {
-            problem = what + " needs \"" + key + "\", a text";
-            return false;
-        }
-        out = action[key].get<std::string>();
-        return true;
-    };
-    auto number = [&](const char *key, int &out) {
-        if (!action.contains(key) || !whole_number(action[key], out)) {
-            problem = what + " needs \"" + key + "\", a whole number";
-            return false;
-        }
-        return true;
-    };
-    static const char *const bare[] = {"run", "undo", "enter", "apply", "ok", "cancel", nullptr};
-    for (const char *const *b = bare; *b; ++b)
-        if (what == *b) {
-            line = what;
-            return true;
-        }
-    if (what == "select") {
-        if (!action.contains("names") || !action["names"].is_array()) {
-            problem = "select needs \"names\", a list of texts";
-            return false;
-        }
-        line = "select";
-        for (const json &name : action["names"]) {
-            if (!name.is_string()) {
-                problem = "select: each name is a text";
-                return false;
-            }
-            line += " " + script_word(name.get<std::string>());
-        }
-        return true;
-    }
-    int n = 0;
-    std::string s;
-    if (what == "pick" || what == "double-click") {
-        if (!number("item", n))
-            return false;
-        line = what + " " + std::to_string(n);
-        return true;
-    }
-    if (what == "file") {
-        if (!number("entry", n))
-            return false;
-        line = "file " + std::to_string(n);
-        return true;
-    }
-    if (what == "type") {
-        if (!text("text", s))
-            return false;
-        line = "type " + script_word(s);
-        return true;
-    }
-    if (what == "press") {
-        if (!text("id", s))
-            return false;
-        line = "press " + script_word(s);
-        return true;
-    }
-    if (what == "command") {
-        if (!text("line", s))
-            return false;
-        if (s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
-            problem = "a host command is one line";
-            return false;
-        }
-        line = s;
-        return true;
-    }
+    if (what == "select")
+        return select_line(action, line, problem);
+    for (const ActionForm *form = forms; form->what; ++form)
+        if (what == form->what)
+            return form_line(*form, action, line, problem);
     problem = "no action \"" + what + "\"";
     return false;
 }
