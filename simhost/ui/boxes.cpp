@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host_calls.h"
+#include "text/name_filter.h"
 
 namespace {
 
@@ -79,6 +80,11 @@ HOSTUI_API int UF_UI_create_filebox(const char *prompt, const char *title, const
         return code;
     if (!path || !response)
         return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "path buffer or response is null");
+    std::string unreadable = simtext::filter_problem(filter ? filter : "");
+    if (!unreadable.empty()) {
+        *response = HOST_RESPONSE_CANCEL;
+        return host_refuse(op, HOST_ERR_BAD_ARGUMENT, unreadable);
+    }
     sim_filebox box = {prompt ? prompt : "", title ? title : "", filter ? filter : "",
                        default_name ? default_name : ""};
     std::vector<char> chosen(CHOSEN_PATH_ROOM, '\0');

@@ -12,6 +12,9 @@
 #  include <clocale>
 #  include <unistd.h>
 #  include <editline/readline.h> // libedit: readline's calls, history's too
+#  include <dirent.h>
+#  include <sys/stat.h>
+#  include "text/name_filter.h"
 #endif
 
 namespace {
@@ -43,6 +46,32 @@ Terminal::Completion completion_kind = Terminal::COMPLETE_COMMANDS;
 // What word_match offers: the commands, or a command's argument words.
 const std::vector<std::string> *completion_words = nullptr;
 std::vector<std::string> argument_candidates;
+std::string completion_filter; // the file box's, while one asks
+
+// What a file box offers for the path typed so far: the folders, and the
+// files its filter matches, in the folder the typed part names.
+void path_candidates(const std::string &typed, std::vector<std::string> &out)
+{
+    out.clear();
+    size_t slash = typed.rfind('/');
+    std::string lead = slash == std::string::npos ? std::string() : typed.substr(0, slash + 1);
+    DIR *dir = opendir(lead.empty() ? "." : lead.c_str());
+    if (!dir)
+        return;
+    while (struct dirent *e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat info;
+        if (stat((lead + name).c_str(), &info) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode))
+            out.push_back(lead + name + "/");
+        else if (simtext::filter_matches(completion_filter, name))
+            out.push_back(lead + name);
+    }
+    closedir(dir);
+}
 
 char *word_match(const char *text, int state)
 {
@@ -104,7 +133,10 @@ char **complete(const char *text, int start, int)
     }
     if (completion_kind == Terminal::COMPLETE_PATHS) { // the whole line is one path
         rl_completion_append_character = '\0';
-        return nullptr;
+        rl_attempted_completion_over = 1;
+        path_candidates(std::string(rl_line_buffer, size_t(start)) + text, argument_candidates);
+        completion_words = &argument_candidates;
+        return rl_completion_matches(text, word_match);
     }
     std::string before(rl_line_buffer, size_t(start));
     size_t first = before.find_first_not_of(" \t");
@@ -260,8 +292,13 @@ int Terminal::choose(const std::vector<std::string> &labels)
     }
 }
 
-bool Terminal::choose_path(const std::string &proposed, std::string &path)
+bool Terminal::choose_path(const std::string &proposed, const std::string &filter, std::string &path)
 {
+#if defined(SIMHOST_READLINE)
+    completion_filter = filter;
+#else
+    (void)filter;
+#endif
     std::string typed;
     std::string prompt = proposed.empty() ? "file (Tab completes; an empty line or cancel closes the box): "
                                           : "file (Tab completes; an empty line takes " + proposed +

@@ -39,8 +39,9 @@ public:
     int choose(const std::vector<std::string> &labels);
     // A file box: false when the person closes it ("cancel", or an empty
     // line when no name is proposed) or the input ends; else the path as
-    // typed (empty for the proposed name).
-    bool choose_path(const std::string &proposed, std::string &path);
+    // typed (empty for the proposed name). Tab offers folders and the files
+    // the filter matches.
+    bool choose_path(const std::string &proposed, const std::string &filter, std::string &path);
     // Waits for Enter, when there is a person to press it.
     void acknowledge(const std::string &prompt);
     bool ended() const { return ended_; }

@@ -308,14 +308,28 @@ def check_short_narrow_terminal(simhost, folder):
 
 
 def check_select_and_proposed_name(simhost, folder):
-    """Tab after select completes an object's name; Enter alone in a file box
-    takes the name it proposes."""
+    """Tab after select completes an object's name; Tab in a file box offers
+    only what its filter (*.txt) matches, and folders; Enter alone takes the
+    name it proposes."""
     os.makedirs(folder)
+    for name in ("keep.txt", "keep.json", "keep.sim"):
+        with open(os.path.join(folder, name), "w", encoding="ascii") as f:
+            f.write("ONE\n")
+    os.makedirs(os.path.join(folder, "kit", "inner"))
+    for name in ("more.sim", "ok.txt"):
+        with open(os.path.join(folder, "kit", "inner", name), "w", encoding="ascii") as f:
+            f.write("x\n")
     screen = Screen([simhost, "-i"], folder)
     run_steps(screen, [(None, ["simhost> "]),
                        ("select ROUGH_P\t", ["select ROUGH_POCKET", "navigator selection: ROUGH_POCKET"]),
                        ("select ROUGH_POCKET DRI\t", ["DRILL_HOLES", "navigator selection: ROUGH_POCKET, DRILL_HOLES"]),
                        ("run", ["dialog> "]),
+                       ("file 0", ["file ("]),
+                       ("kee\t", ["keep.txt", "chosen: keep.txt (typed here)", "answer 1 Rewrite"]),
+                       ("3", ["answered Cancel", "dialog> "]),
+                       ("file 0", ["file ("]),
+                       ("ki\t\t\t", ["kit/inner/ok.txt", "chosen: kit/inner/ok.txt (typed here)", "answer 1 Rewrite"]),
+                       ("3", ["answered Cancel", "dialog> "]),
                        ("file 1", ["an empty line takes 1.txt, cancel closes the box): "]),
                        ("", ["chosen: 1.txt (an empty answer: the proposed name)", "dialog> "]),
                        ("cancel", ["dialog closed"]), ("quit", ["1 passed, 0 failed"])], "names")

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "text/cp1251.h"
+#include "text/name_filter.h"
 #include "text/words.h"
 
 namespace {
@@ -158,3 +159,24 @@ TEST(Words, TextOutside1251IsTheWordsErrorNotTheLines)
 }
 
 } // namespace
+
+// Which names a file box's filter lists.
+TEST(NameFilter, MatchesWholeNamesWithStarAndQuestionMark)
+{
+    struct row {
+        const char *filter, *name;
+        bool listed;
+    };
+    const row rows[] = {
+        {"*.txt", "1.txt", true},          {"*.txt", "list.TXT", true},     {"*.txt", "templates.txt.sim", false},
+        {"*.txt", "part.json", false},     {"*.txt", ".txt", true},         {"*.txt", "txt", false},
+        {"*.txt", "шаблоны.txt", true},    {"?.txt", "1.txt", true},        {"?.txt", "ж.txt", true},
+        {"?.txt", "12.txt", false},        {"a*b*c", "aXbYbZc", true},      {"a*b*c", "aXbYc", true},
+        {"a*b*c", "acb", false},           {"", "anything.sim", true},      {"*", "x", true},
+        {"LIST.txt", "list.txt", true},    {"list.txt", "list.txt~", false},
+    };
+    for (const row &r : rows)
+        EXPECT_EQ(simtext::filter_matches(r.filter, r.name), r.listed) << r.filter << " on " << r.name;
+    EXPECT_EQ(simtext::filter_problem("*.txt"), "");
+    EXPECT_NE(simtext::filter_problem("*.txt;*.dat").find("';'"), std::string::npos);
+}

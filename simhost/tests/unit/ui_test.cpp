@@ -651,6 +651,27 @@ TEST_F(UiTest, FileboxCopiesAChosenPathThatFits)
     }
 }
 
+// A filter simhost cannot read is the host's refusal, and no box is shown.
+TEST_F(UiTest, FileboxRefusesAFilterItCannotRead)
+{
+    int shown = 0;
+    record.filebox = [&](const sim_filebox *, char *, size_t) { return ++shown, 0; };
+    const char *const unreadable[] = {"*.txt;*.dat", "*.txt,*.dat", "parts/*.txt", "*.[tT]xt", "*. txt", "*.t\txt",
+                                      nullptr};
+    for (const char *const *f = unreadable; *f; ++f) {
+        char path[HOST_PATH_SIZE] = "";
+        int response = 0;
+        int code = UF_UI_create_filebox("p", "t", *f, "", path, &response);
+        EXPECT_NE(code, 0) << *f;
+        EXPECT_EQ(response, HOST_RESPONSE_CANCEL) << *f;
+    }
+    EXPECT_EQ(shown, 0) << "no refused filter reaches a box";
+    char path[HOST_PATH_SIZE] = "";
+    int response = 0;
+    EXPECT_EQ(UF_UI_create_filebox("p", "t", "", "", path, &response), 0) << "no filter: every file";
+    EXPECT_EQ(shown, 1);
+}
+
 TEST_F(UiTest, SelectedNodesAndStatus)
 {
     int count = -1;

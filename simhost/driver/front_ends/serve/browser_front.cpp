@@ -1,5 +1,6 @@
 #include "browser_front.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "session/session_text.h"
 #include "page_action.h"
 #include "sim_control.h"
+#include "text/name_filter.h"
 
 using nlohmann::json;
 
@@ -464,6 +466,14 @@ Reply BrowserFront::files(const std::string &folder)
     std::string relative = files_.relative(absolute);
     if (!files_.list(relative, entries, problem))
         return bad_request(problem);
+    // The box lists what its filter matches, and every folder.
+    std::string filter;
+    mailbox_.call([&] { filter = box_ == BOX_FILE ? file_question_.filter : std::string(); });
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&](const FileFolder::Entry &e) {
+                                     return !e.folder && !simtext::filter_matches(filter, e.name);
+                                 }),
+                  entries.end());
     json r;
     r["folder"] = byte_id(relative);
     r["path"] = relative;
