@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../src/templates/templates.h"
 #include "fuzz_support.h"
 #include "text/cp1251.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 const size_t ITEM_MAX = 132;
 const size_t LOAD_MAX = 100000;
-const size_t BLOCK = 262144;
+const size_t BLOCK = LOAD_BLOCK_SIZE;
 // Inputs of at least this many items are also repeated past LOAD_MAX, which
 // keeps the file under 50 copies of the input.
 const size_t REPEAT_FROM = 2048;

@@ -1,16 +1,32 @@
 cmake_policy(SET CMP0057 NEW) # IN_LIST
 # The plug-in's sources stand on floors: shell/ on top, templates/ and
-# attributes/ below it, widgets/ below them, host/ under all. A source
-# includes only its own folder, the floors beneath it and the host's
-# headers; the two handler areas stay apart.
+# attributes/ below it, widgets/ below them, files/ beneath templates/ alone,
+# host/ under all. A source includes only its own folder, the floors beneath
+# it and the host's headers; the two handler areas stay apart. Only files/
+# and host/ tell the platforms apart.
 set(beneath_shell templates attributes widgets)
-set(beneath_templates widgets)
+set(beneath_templates widgets files)
 set(beneath_attributes widgets)
 set(beneath_widgets "")
+set(beneath_files "")
+set(floors shell templates attributes widgets files)
 set(faults "")
-foreach(floor shell templates attributes widgets)
+file(GLOB folders LIST_DIRECTORIES true RELATIVE "${SOURCE}" "${SOURCE}/*")
+foreach(folder IN LISTS folders)
+  if(IS_DIRECTORY "${SOURCE}/${folder}" AND NOT folder IN_LIST floors AND NOT folder STREQUAL "host")
+    list(APPEND faults "${folder}/ stands on no floor")
+  endif()
+endforeach()
+foreach(floor IN LISTS floors)
   file(GLOB sources "${SOURCE}/${floor}/*.cpp" "${SOURCE}/${floor}/*.h")
   foreach(source IN LISTS sources)
+    if(NOT floor STREQUAL "files")
+      file(STRINGS "${source}" platform_tests REGEX "^#[ ]*(if|elif|ifdef|ifndef).*_WIN32")
+      if(platform_tests)
+        file(RELATIVE_PATH name "${SOURCE}" "${source}")
+        list(APPEND faults "${name} tells the platforms apart: that is files/'s or host/'s to do")
+      endif()
+    endif()
     file(STRINGS "${source}" includes REGEX "^#[ ]*include[ ]*\"")
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^#[ ]*include[ ]*\"([^\"]*)\".*" "\\1" included "${line}")
@@ -29,5 +45,5 @@ foreach(floor shell templates attributes widgets)
 endforeach()
 if(faults)
   list(JOIN faults "\n  " shown)
-  message(FATAL_ERROR "includes that run up a floor or across the handler areas:\n  ${shown}")
+  message(FATAL_ERROR "includes that run up a floor or across the handler areas, or platform tests out of place:\n  ${shown}")
 endif()

@@ -11,6 +11,13 @@
 #  define HOST_DLL_IMPORT
 #endif
 
+// The plug-in's own entry points, which the host looks up by name.
+#if defined(_WIN32)
+#  define VELMORA_EXPORT extern "C" __declspec(dllexport)
+#else
+#  define VELMORA_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
 #ifdef HOSTCORE_BUILD
 #  define HOSTCORE_API HOST_DLL_EXPORT
 #else

@@ -1,11 +1,6 @@
 // The three entry points the host's user-function interface looks up.
+#include "host_export.h"
 #include "shell.h"
-
-#if defined(_WIN32)
-#  define VELMORA_EXPORT extern "C" __declspec(dllexport)
-#else
-#  define VELMORA_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
 
 VELMORA_EXPORT void ufusr(char *param, int *retcode, int param_len)
 {

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include "../files/files.h"
 #include "template_files.h"
 #include "templates.h"
 #include "../widgets/widgets.h"

@@ -1,30 +1,16 @@
-// What the template list's own files share: the file box, what a path
-// names, the words load and save both say, the stored phrases and the
-// plant's phrase list.
+// What the template list's own files share: the file box, the words load
+// and save both say, the stored phrases and the plant's phrase list. The
+// files themselves are the file layer's (../files/files.h).
 #ifndef VELMORA_TEMPLATE_FILES_H
 #define VELMORA_TEMPLATE_FILES_H
 
 #include <stddef.h>
 
-static const char merge_title[] = "Merge List with file..?";
-static const char check_failed[] = "The host could not tell whether the file exists:\nnothing was done.";
+extern const char merge_title[];
+extern const char check_failed[];
 
 // 1 when the user chose a file; path holds HOST_PATH_SIZE bytes.
 int choose_file(const char *prompt, const char *title, const char *default_name, char *path);
-
-// The name after the folder part of a path.
-const char *file_name_of(const char *path);
-
-// What a path names. Only a regular file is read or written: a FIFO would
-// block the host for ever, and a device such as /dev/zero never ends.
-enum path_kind { PATH_MISSING, PATH_FILE, PATH_OTHER };
-enum path_kind path_kind_of(const char *path);
-
-#if !defined(_WIN32)
-// The file a path names once its symbolic links are followed; 0 when that
-// path is too long.
-int link_target(const char *path, char *target);
-#endif
 
 // The stored phrases back at the top of the list; returns how many.
 int restore_stored_templates(int dialog_id);
@@ -49,8 +35,5 @@ enum phrase_file_result read_phrase_file(int dialog_id, const char *path, int po
 int start_with_plant_phrases(int dialog_id);
 // 1 when restore is the plant's list's to do (done), 0 when the store's.
 int restore_plant_phrases(int dialog_id);
-// The folder the plug-in was loaded from, with its closing separator (""
-// for the current folder); -1 when the platform cannot tell.
-int plugin_folder(char *folder, size_t size);
 
 #endif

@@ -1,6 +1,7 @@
 // Template files: plain text, one list item per line, CR LF or LF; the load.
 #include <stdio.h>
 #include <string.h>
+#include "../files/files.h"
 #include "file_text.h"
 #include "template_files.h"
 #include "templates.h"
@@ -16,16 +17,15 @@ static const char load_broken_utf8[] = "The file starts as UTF-8, but its line %
 
 // The file a block at a time: getc takes the stream's lock for every byte,
 // which cost more than the host's own work for each line. A block of 256 KiB
-// is one read of the system for some 7,500 short lines (with 4 KiB those
-// reads were a twentieth of a load), and a file that fits it, as template
-// files do, is read once, its text told from the block itself. A UTF-8
-// file's blocks are converted to 1251 as they come.
+// is one read of the system for some 7,500 short lines, and a file that fits
+// it, as template files do, is read once, its text told from the block
+// itself. A UTF-8 file's blocks are converted to 1251 as they come.
 struct file_block {
     FILE *file;
     struct file_text_convert *convert; // NULL: the bytes as they are
     int failed;                        // a UTF-8 file no longer converts: it changed
     size_t length;
-    unsigned char bytes[262144];
+    unsigned char bytes[LOAD_BLOCK_SIZE];
 };
 
 // Too large for the host thread's stack; the host's thread reads one file at
@@ -128,9 +128,7 @@ static int text_refused(enum file_text_kind kind)
     return kind == FILE_TEXT_NOT_1251 || kind == FILE_TEXT_BROKEN_UTF8;
 }
 
-// Opens the file (binary, so that both builds read the same items from the
-// same bytes: a Windows text-mode stream ends at a Ctrl-Z and takes CR CR LF
-// for CR LF) and tells its text, standing at its first block. NULL when it
+// Opens the file and tells its text, standing at its first block. NULL when it
 // could not be opened or read, or when its text is refused: *kind then says
 // so, and *line where.
 static FILE *open_text(const char *path, struct file_block *block, struct file_text_convert *convert,
@@ -138,7 +136,7 @@ static FILE *open_text(const char *path, struct file_block *block, struct file_t
 {
     *kind = FILE_TEXT_1251;
     *line = 0;
-    FILE *file = fopen(path, "rb");
+    FILE *file = open_for_reading(path);
     if (file == NULL)
         return NULL;
     block->file = file;
@@ -304,60 +302,90 @@ enum phrase_file_result read_phrase_file(int dialog_id, const char *path, int po
     return stop == LOAD_REFUSED ? PHRASES_REFUSED : PHRASES_READ;
 }
 
-void load_template_file(int dialog_id)
+// The file to load and where its items go: -1 when nothing is to be loaded,
+// else the position, and *rewrite for a Rewrite. Where the items go is asked
+// before anything is read or changed: items put at the top of a list that
+// could not be counted would break its order. Rewrite puts them at the top
+// of the emptied list, so it needs no count, which would have the host copy
+// out the whole list only to drop it; it still leaves the list alone when
+// the host cannot answer for it.
+static int choose_load(int dialog_id, char *path, int *rewrite)
 {
-    char path[HOST_PATH_SIZE];
     if (!choose_file("Specify LOAD file name", "LOAD Specification", "", path))
-        return;
-
+        return -1;
     int status = 1;
     if (UF_CFI_ask_file_exist(path, &status) != 0) {
         show_message(check_failed);
-        return;
+        return -1;
     }
     if (status != 0) {
         show_message("File not exists !!!\n break ..");
-        return;
+        return -1;
     }
-
     static const char *const lines[] = {"", "", "", NULL};
     int answer = ask_merge_choice(merge_title, lines, 1);
     if (answer == MERGE_CANCEL)
-        return;
-    // Where the items go, asked before anything is read or changed: items put
-    // at the top of a list that could not be counted would break its order.
-    // Rewrite puts them at the top of the emptied list, so it needs no count,
-    // which would have the host copy out the whole list only to drop it; it
-    // still leaves the list alone when the host cannot answer for it.
-    int position = answer == MERGE_REWRITE ? (list_answers(dialog_id) ? 0 : -1) : ask_list_count(dialog_id);
-    if (position < 0) {
+        return -1;
+    *rewrite = answer == MERGE_REWRITE;
+    int position = *rewrite ? (list_answers(dialog_id) ? 0 : -1) : ask_list_count(dialog_id);
+    if (position < 0)
         show_message(load_list_unreadable);
-        return;
-    }
+    return position;
+}
 
-    // The list is only given up once the whole file has proved readable,
-    // and loadable as the text it holds.
-    struct file_block *block = &reading_block;
-    struct file_text_convert convert;
+// The file opened at its first block once the whole of it has proved
+// readable, and loadable as the text it holds; NULL, said to the user, when
+// it has not.
+static FILE *open_load_file(const char *path, struct file_block *block, struct file_text_convert *convert)
+{
     enum file_text_kind kind = FILE_TEXT_1251;
     unsigned long line = 0;
-    FILE *file = path_kind_of(path) == PATH_FILE ? open_text(path, block, &convert, &kind, &line) : NULL;
-    if (file == NULL && !text_refused(kind)) {
+    FILE *file = path_kind_of(path) == PATH_FILE ? open_text(path, block, convert, &kind, &line) : NULL;
+    if (file != NULL)
+        return file;
+    if (!text_refused(kind)) {
         show_message(open_failed);
-        return;
+        return NULL;
     }
-    if (file == NULL) {
-        char refusal[160];
-        if (kind == FILE_TEXT_NOT_1251)
-            snprintf(refusal, sizeof refusal, load_not_1251, line);
-        else
-            snprintf(refusal, sizeof refusal, load_broken_utf8, line);
-        show_message(refusal);
-        return;
-    }
-    if (answer == MERGE_REWRITE)
-        clear_template_list(dialog_id);
+    char refusal[160];
+    if (kind == FILE_TEXT_NOT_1251)
+        snprintf(refusal, sizeof refusal, load_not_1251, line);
+    else
+        snprintf(refusal, sizeof refusal, load_broken_utf8, line);
+    show_message(refusal);
+    return NULL;
+}
 
+// What the user learns of a load that did not take the whole file.
+static void tell_load_end(int failed, enum load_stop stop, int count)
+{
+    char message[120];
+    if (failed) {
+        show_message(open_failed);
+    } else if (stop == LOAD_CUT) {
+        snprintf(message, sizeof message, load_cut, LOAD_ITEMS_MAX, LOAD_ITEMS_MAX);
+        show_message(message);
+    } else if (stop == LOAD_REFUSED) {
+        snprintf(message, sizeof message, load_refused, count);
+        show_message(message);
+    }
+}
+
+// The list is only given up once the whole file has proved readable.
+void load_template_file(int dialog_id)
+{
+    char path[HOST_PATH_SIZE];
+    int rewrite = 0;
+    int position = choose_load(dialog_id, path, &rewrite);
+    if (position < 0)
+        return;
+    struct file_block *block = &reading_block;
+    struct file_text_convert convert;
+    FILE *file = open_load_file(path, block, &convert);
+    if (file == NULL)
+        return;
+    if (rewrite)
+        clear_template_list(dialog_id);
     struct host_item_value record;
     item_record(&record, LIST_DESCR, HOST_ITEM_LIST_INSERT, 0);
     enum load_stop stop = LOAD_WHOLE;
@@ -365,16 +393,5 @@ void load_template_file(int dialog_id)
     int failed = read_items(block, dialog_id, &record, position, &stop, &count);
     fclose(file);
     release_item_record(&record);
-    if (failed) {
-        show_message(open_failed);
-        return;
-    }
-    char message[120];
-    if (stop == LOAD_CUT) {
-        snprintf(message, sizeof message, load_cut, LOAD_ITEMS_MAX, LOAD_ITEMS_MAX);
-        show_message(message);
-    } else if (stop == LOAD_REFUSED) {
-        snprintf(message, sizeof message, load_refused, count);
-        show_message(message);
-    }
+    tell_load_end(failed, stop, count);
 }

@@ -7,7 +7,8 @@ enum {
     MAX_TEMPLATES = 50,
     TEMPLATE_TEXT_MAX = 100,    // longest phrase the plug-in puts in the list
     COMPOSED_TEXT_MAX = 99,     // longest text a double-click leaves in WIDE_S_DESC
-    LOAD_ITEMS_MAX = 100000     // most items one load puts in the list
+    LOAD_ITEMS_MAX = 100000,    // most items one load puts in the list
+    LOAD_BLOCK_SIZE = 262144    // bytes a load reads from its file at a time
 };
 
 void capture_templates(int dialog_id);

@@ -1,0 +1,69 @@
+// The plug-in's files: what a path names, the plug-in's own folder, and the
+// operations a template file's load and save are made of. One header for
+// every platform; files_posix.cpp or files_windows.cpp, chosen by the build,
+// holds each platform's side, and temporary_names.cpp what both share.
+#ifndef VELMORA_FILES_H
+#define VELMORA_FILES_H
+
+#include <stddef.h>
+#include <stdio.h>
+
+// The line end the save writes after an item: LF, or CR LF on Windows.
+extern const char file_line_end[];
+
+// The name after the folder part of a path.
+const char *file_name_of(const char *path);
+
+// What a path names. Only a regular file is read or written: a FIFO would
+// block the host for ever, and a device such as /dev/zero never ends.
+enum path_kind { PATH_MISSING, PATH_FILE, PATH_OTHER };
+enum path_kind path_kind_of(const char *path);
+
+// The file a save writes for a path, in target (HOST_PATH_SIZE bytes): on
+// POSIX the file its symbolic links lead to, even one not made yet; on
+// Windows the path as it is. 0 when that path is too long.
+int save_target(const char *path, char *target);
+
+// The folder the plug-in was loaded from, with its closing separator (""
+// for the current folder); -1 when the platform cannot tell.
+int plugin_folder(char *folder, size_t size);
+
+// A file opened for reading, in binary (both builds read the same items from
+// the same bytes: a Windows text-mode stream ends at a Ctrl-Z and takes
+// CR CR LF for CR LF); NULL when it cannot be.
+FILE *open_for_reading(const char *path);
+
+// What a Rewrite keeps of the file it replaces.
+struct old_file {
+    int exists;
+    unsigned long links; // names the file has (hard links)
+    unsigned long mode;  // its permission bits, where the platform has them
+    unsigned long owner;
+    unsigned long group;
+};
+
+// Looks at the file a Rewrite replaces, through the file itself: 0, or -1
+// when it is no regular file or the user may not write it.
+int examine_old_file(const char *target, struct old_file *old);
+
+// The names beside a file for writing it anew, in the order they are tried:
+// "~" before the file's name, then "~1~" ... "~9~". 0 past the last, or for a
+// name the host could not hold.
+enum { TEMPORARY_NAMES = 10 };
+int temporary_name(const char *path, int attempt, char *temporary);
+
+// Creates the temporary file beside the target under the first free name,
+// with the old file's rights (never wider); its name in temporary.
+FILE *create_temporary(const char *target, const struct old_file *old, char *temporary);
+
+// Append opens the file itself, never waiting on what it finds there, and
+// writes only to a regular file.
+FILE *open_for_append(const char *target);
+
+// What was written reaches the disk; 0 when it could not.
+int flush_to_disk(FILE *file);
+
+// The whole new file takes the old one's place; 0 when it could not.
+int replace_file(const char *temporary, const char *path, int exists);
+
+#endif
