@@ -27,7 +27,7 @@ import subprocess
 import sys
 
 # Bytes a template file is made of: text, Cyrillic and other bytes above 127,
-# and the bytes the two C runtimes used to read differently.
+# and the bytes the two C runtimes read differently in text mode.
 TEXT = b"ABCZ xyz0-9.,"
 HIGH = bytes(range(0xC0, 0x100)) + b"\x80\x98\xa0\xab\xb9\xbb\xff"
 PIECES = [b"\r\n", b"\n", b"\r", b"\r\r\n", b"\x1a", b"\x00", b"\x1a\r\n"]

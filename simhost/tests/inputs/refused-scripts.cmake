@@ -113,8 +113,8 @@ refused("a part file's time text that is no date and time of day names its line"
   SCRIPT "part fixtures/bad-time.json"
   SAYS [[bad-time\.json:5: .*a time value is a date and time of day, "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS", found "14\.05\.2007 10:30"]]
   NOT "ufusr returned")
-# A NUL once ended the part file for the JSON reader: "{}" and then a whole
-# part loaded as a part without CAM setup.
+# A NUL must not end the part file: a reader stopping there would load "{}"
+# and then a whole part as a part without CAM setup.
 refused("a NUL byte in the part file"
   SCRIPT "#! args --part fixtures/nul-byte.json" "run"
   SAYS [[nul-byte\.json:2: a NUL byte: a part file is text]]
