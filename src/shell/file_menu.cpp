@@ -3,6 +3,14 @@
 #include "../templates/templates.h"
 #include "../attributes/attributes.h"
 
+// The initial list back: the plant's, read again, when the dialog started
+// with it; else the phrases stored when the dialog was built.
+static void restore_templates(int dialog_id)
+{
+    if (!restore_plant_phrases(dialog_id))
+        restore_stored_templates(dialog_id);
+}
+
 struct file_option {
     int index;
     dialog_handler action;

@@ -12,8 +12,6 @@ extern const char check_failed[];
 // 1 when the user chose a file; path holds HOST_PATH_SIZE bytes.
 int choose_file(const char *prompt, const char *title, const char *default_name, char *path);
 
-// The stored phrases back at the top of the list; returns how many.
-int restore_stored_templates(int dialog_id);
 
 // A template file read as the plant's phrase list, by the rules of a load:
 // its items go into the list from position on, or with insert 0 are only
@@ -30,10 +28,5 @@ enum phrase_file_result {
 };
 enum phrase_file_result read_phrase_file(int dialog_id, const char *path, int position, int insert, int *count);
 
-// The plant's phrase list in place of the dialog file's, when it names one:
-// 1 when the list now holds the plant's phrases. Restore reads it again.
-int start_with_plant_phrases(int dialog_id);
-// 1 when restore is the plant's list's to do (done), 0 when the store's.
-int restore_plant_phrases(int dialog_id);
 
 #endif

@@ -1,6 +1,6 @@
-// The initial phrases, copied once the dialog is built so that they can be
-// brought back after the list was cleared or changed: the dialog file's, or
-// the first of the plant's phrase list when it took their place.
+// The list's phrases as they stand when captured, so that they can be
+// brought back after the list was cleared or changed. What the list holds
+// then, and when it is captured, is the caller's to order.
 #include <stdio.h>
 #include "template_files.h"
 #include "templates.h"
@@ -9,7 +9,7 @@
 static char template_store[MAX_TEMPLATES][TEMPLATE_TEXT_MAX + 1];
 static int template_count;
 
-static void store_list(int dialog_id)
+void capture_templates(int dialog_id)
 {
     struct host_item_value record;
     item_record(&record, LIST_DESCR, HOST_ITEM_LIST_ALL, 0);
@@ -27,14 +27,6 @@ static void store_list(int dialog_id)
     release_item_record(&record);
 }
 
-void capture_templates(int dialog_id)
-{
-    UF_UI_ONT_switch_view(0);
-    store_list(dialog_id);
-    if (start_with_plant_phrases(dialog_id))
-        store_list(dialog_id);
-}
-
 int restore_stored_templates(int dialog_id)
 {
     struct host_item_value record;
@@ -43,12 +35,6 @@ int restore_stored_templates(int dialog_id)
         list_insert(dialog_id, &record, i, template_store[i]);
     release_item_record(&record);
     return template_count;
-}
-
-void restore_templates(int dialog_id)
-{
-    if (!restore_plant_phrases(dialog_id))
-        restore_stored_templates(dialog_id);
 }
 
 void clear_template_list(int dialog_id)

@@ -11,9 +11,17 @@ enum {
     LOAD_BLOCK_SIZE = 262144    // bytes a load reads from its file at a time
 };
 
+// The store: the list's phrases as they are when captured, to be brought
+// back at the top of the list (restore returns how many).
 void capture_templates(int dialog_id);
-void restore_templates(int dialog_id);
+int restore_stored_templates(int dialog_id);
 void clear_template_list(int dialog_id);
+
+// The plant's phrase list in place of the dialog file's, when it names one:
+// 1 when the list now holds the plant's phrases. Restore reads it again.
+int start_with_plant_phrases(int dialog_id);
+// 1 when restore is the plant's list's to do (done), 0 when the store's.
+int restore_plant_phrases(int dialog_id);
 
 void compose_description(int dialog_id);
 void add_template(int dialog_id);
