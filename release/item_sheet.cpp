@@ -30,15 +30,19 @@ extern "C" int UF_STYLER_create_dialog(const char *, const struct host_callback_
 {
     return 1;
 }
+extern "C" int UF_UI_ONT_switch_view(int) { return 0; }
+void begin_apply_dialog(void) {}
 void capture_templates(int) {}
-void restore_templates(int) {}
+int start_with_plant_phrases(int) { return 0; }
+int restore_plant_phrases(int) { return 0; }
+int restore_stored_templates(int) { return 0; }
 void clear_template_list(int) {}
 void compose_description(int) {}
 void add_template(int) {}
 void clear_description(int) {}
 void load_template_file(int) {}
 void save_template_file(int) {}
-void apply_description(int) {}
+int apply_description(int) { return 0; }
 void merge_from_part(int) {}
 void show_about(int) {}
 
@@ -85,7 +89,8 @@ struct dialog_button {
 const dialog_button dialog_buttons[] = {
     {"OK", HOST_CB_OK,
      "writes the description of `WIDE_S_DESC` as `DESC1` onto every program and operation selected in the "
-     "operation navigator, then closes the dialog"},
+     "operation navigator, then closes the dialog (it stays open when the empty-field question is not answered "
+     "Clear)"},
     {"Apply", HOST_CB_APPLY,
      "writes the description the same way; the dialog stays open for the next selection"},
     {"Cancel", HOST_CB_TERMINATOR, "closes the dialog and writes nothing"},

@@ -3,13 +3,23 @@
 #include <stdio.h>
 #include <string.h>
 #include "attributes.h"
+#include "selection.h"
 #include "../widgets/widgets.h"
 
 const char description_attribute[] = "DESC1";
 
+// Set once the user has learnt that the host refused an undo mark: every
+// later Apply of the dialog would only say it again.
+static int undo_refusal_told;
+
+void begin_apply_dialog(void)
+{
+    undo_refusal_told = 0;
+}
+
 static void report_problems(size_t length, int refused, int selected, int undoable)
 {
-    char message[200];
+    char message[320];
     if (length > HOST_ATTR_TEXT_MAX) {
         snprintf(message, sizeof message,
                  "The description has %u characters, but %s holds at most %d:\nonly its first %d were written.",
@@ -21,26 +31,35 @@ static void report_problems(size_t length, int refused, int selected, int undoab
                  refused, selected, description_attribute);
         show_message(message);
     }
-    if (!undoable && refused < selected) {
-        snprintf(message, sizeof message, "The host could not set an undo mark:\nits Undo cannot take this %s back.",
+    // The plug-in cannot see the host's Undo list: whatever mark stands last
+    // there, set by velmora or not, is where Undo goes back to.
+    if (!undoable && refused < selected && !undo_refusal_told) {
+        snprintf(message, sizeof message,
+                 "The host could not set an undo mark for this Apply:\nUndo takes its %s back only together with all "
+                 "done since the last mark\non the host's Undo list, whatever set that mark.\nThis is told once "
+                 "while the dialog stays open.",
                  description_attribute);
         show_message(message);
+        undo_refusal_told = 1;
     }
 }
 
 // Responses of the question asked before an empty text is written.
 enum { CLEAR_DESCRIPTIONS = 1, KEEP_DESCRIPTIONS = 2 };
 
-// An empty text would wipe the DESC1 of every selected node: asked first.
-// A question the host could not ask was not answered, so nothing is written.
-static int clear_confirmed(int count)
+// An empty text would wipe the DESC1 of every selected node that has one:
+// asked first. Only the Clear button clears: a question the host could not
+// ask, or one closed without a button, was not answered.
+static int clear_confirmed(int described, int selected)
 {
     char line[120];
-    if (count == 1)
-        snprintf(line, sizeof line, "1 selected operation/program would lose its %s.", description_attribute);
+    const char *whose = described == 1 ? "its" : "their";
+    if (described == selected)
+        snprintf(line, sizeof line, "%d selected %s would lose %s %s.", described,
+                 described == 1 ? "operation/program" : "operations/programs", whose, description_attribute);
     else
-        snprintf(line, sizeof line, "%d selected operations/programs would lose their %s.", count,
-                 description_attribute);
+        snprintf(line, sizeof line, "%d of the %d selected operations/programs would lose %s %s.", described,
+                 selected, whose, description_attribute);
     const char *const lines[] = {line, NULL};
     struct host_button_set buttons = {{1, 1, 0}, 0, {"Clear", "Cancel", NULL},
                                       {CLEAR_DESCRIPTIONS, KEEP_DESCRIPTIONS, 3}};
@@ -66,49 +85,39 @@ static int set_undo_mark(const char *value, size_t length, int count)
     return UF_UNDO_set_mark(HOST_UNDO_VISIBLE, name, &mark);
 }
 
-void apply_description(int dialog_id)
+// The selection, each object once however often the host's array names it;
+// 0 when there is none to write on (the user has been told, and nothing is
+// left to give back).
+static int selected_nodes(host_tag **nodes)
 {
     int count = 0;
-    host_tag *nodes = NULL;
-    if (UF_UI_ONT_ask_selected_nodes(&count, &nodes) != 0) {
-        if (nodes != NULL)
-            UF_free(nodes);
-        show_message("The selected operations/programs could not be read:\nnothing was written.");
-        return;
+    *nodes = NULL;
+    int failed = UF_UI_ONT_ask_selected_nodes(&count, nodes) != 0;
+    if (failed || count <= 0 || *nodes == NULL) {
+        if (*nodes != NULL)
+            UF_free(*nodes);
+        *nodes = NULL;
+        if (failed)
+            show_message("The selected operations/programs could not be read:\nnothing was written.");
+        else
+            show_message("There are no operations/programs selected");
+        return 0;
     }
-    if (count <= 0 || nodes == NULL) {
-        if (nodes != NULL)
-            UF_free(nodes);
-        show_message("There are no operations/programs selected");
-        return;
-    }
+    return distinct_nodes(*nodes, count);
+}
 
-    UF_UI_toggle_stoplight(1);
-    char value[HOST_ATTR_TEXT_MAX + 1];
-    size_t length = 0;
-    // An empty DESC1 in place of a text the host could not give would wipe every node's.
-    if (read_item_text(dialog_id, WIDE_S_DESC, value, sizeof value, &length) != 0) {
-        UF_free(nodes);
-        UF_UI_toggle_stoplight(0);
-        show_message("The description could not be read:\nnothing was written.");
-        return;
-    }
-    if (length == 0) {
-        UF_UI_toggle_stoplight(0);
-        if (!clear_confirmed(count)) {
-            UF_free(nodes);
-            return;
-        }
-        UF_UI_toggle_stoplight(1);
-    }
+// Writes value on every node, gives the array back and says what was done;
+// the busy indicator is on when it starts.
+static void write_description(host_tag *nodes, int count, const char *value, size_t length)
+{
     char title[HOST_ATTR_TITLE_SIZE];
     snprintf(title, sizeof title, "%s", description_attribute);
 
     struct host_attr_value attribute;
     memset(&attribute, 0, sizeof attribute);
     attribute.type = HOST_ATTR_STRING;
-    attribute.value.text = value;
-    // Without a mark the text is written all the same, and the user told Undo cannot take it back.
+    attribute.value.text = (char *)value;
+    // Without a mark the text is written all the same, and the user told what Undo will do.
     int undoable = set_undo_mark(value, length, count) == 0;
     int written = 0;
     for (int i = 0; i < count; ++i) {
@@ -122,4 +131,36 @@ void apply_description(int dialog_id)
     snprintf(status, sizeof status, "ADD PARAM (%d)(%.10s)=%.100s", written, title, value);
     UF_UI_set_status(status);
     report_problems(length, count - written, count, undoable);
+}
+
+int apply_description(int dialog_id)
+{
+    host_tag *nodes = NULL;
+    int count = selected_nodes(&nodes);
+    if (count == 0)
+        return APPLY_DONE;
+
+    UF_UI_toggle_stoplight(1);
+    char value[HOST_ATTR_TEXT_MAX + 1];
+    size_t length = 0;
+    // An empty DESC1 in place of a text the host could not give would wipe every node's.
+    if (read_item_text(dialog_id, WIDE_S_DESC, value, sizeof value, &length) != 0) {
+        UF_free(nodes);
+        UF_UI_toggle_stoplight(0);
+        show_message("The description could not be read:\nnothing was written.");
+        return APPLY_DONE;
+    }
+    // Nothing to lose where no node has a DESC1: no question then.
+    int described = length == 0 ? count_described(nodes, count) : 0;
+    if (described > 0) {
+        // The host is not busy while the user thinks.
+        UF_UI_toggle_stoplight(0);
+        if (!clear_confirmed(described, count)) {
+            UF_free(nodes);
+            return APPLY_KEEPS_DIALOG;
+        }
+        UF_UI_toggle_stoplight(1);
+    }
+    write_description(nodes, count, value, length);
+    return APPLY_DONE;
 }

@@ -7,7 +7,12 @@
 
 extern const char description_attribute[];
 
-void apply_description(int dialog_id);
+// What OK does once Apply is done: close the dialog, or keep it open
+// because the empty-field question was not answered Clear.
+enum apply_outcome { APPLY_DONE = 0, APPLY_KEEPS_DIALOG = 1 };
+int apply_description(int dialog_id);
+// A new run of the dialog: what Apply told the user once is told again.
+void begin_apply_dialog(void);
 
 void merge_from_part(int dialog_id);
 

@@ -16,19 +16,42 @@ static int run_in_host_context(dialog_handler handler, int dialog_id, int result
     return result;
 }
 
-static int on_dialog_built(int dialog_id, void *, struct host_item_value *)
+// The dialog's own phrases are stored first, so that a plant's list that
+// cannot be used leaves them; the plant's, when they take their place, are
+// stored in turn.
+static void start_dialog(int dialog_id)
 {
-    return run_in_host_context(capture_templates, dialog_id, HOST_CB_CONTINUE_DIALOG);
+    UF_UI_ONT_switch_view(0);
+    begin_apply_dialog();
+    capture_templates(dialog_id);
+    if (start_with_plant_phrases(dialog_id))
+        capture_templates(dialog_id);
 }
 
+static int on_dialog_built(int dialog_id, void *, struct host_item_value *)
+{
+    return run_in_host_context(start_dialog, dialog_id, HOST_CB_CONTINUE_DIALOG);
+}
+
+// OK closes once its Apply is done, but not while the user still means to
+// fix the text: the empty-field question answered otherwise than Clear.
 static int on_ok(int dialog_id, void *, struct host_item_value *)
 {
-    return run_in_host_context(apply_description, dialog_id, HOST_CB_EXIT_DIALOG);
+    if (UF_initialize() != 0)
+        return HOST_CB_CONTINUE_DIALOG;
+    int outcome = apply_description(dialog_id);
+    UF_terminate();
+    return outcome == APPLY_KEEPS_DIALOG ? HOST_CB_CONTINUE_DIALOG : HOST_CB_EXIT_DIALOG;
+}
+
+static void apply_and_stay(int dialog_id)
+{
+    apply_description(dialog_id);
 }
 
 static int on_apply(int dialog_id, void *, struct host_item_value *)
 {
-    return run_in_host_context(apply_description, dialog_id, HOST_CB_CONTINUE_DIALOG);
+    return run_in_host_context(apply_and_stay, dialog_id, HOST_CB_CONTINUE_DIALOG);
 }
 
 static int on_about(int dialog_id, void *, struct host_item_value *)

@@ -1,5 +1,5 @@
 // What the template list's own files share: the file box, the words load
-// and save both say, the stored phrases and the plant's phrase list. The
+// and save both say, and the plant's phrase list as a load reads it. The
 // files themselves are the file layer's (../files/files.h).
 #ifndef VELMORA_TEMPLATE_FILES_H
 #define VELMORA_TEMPLATE_FILES_H
@@ -11,7 +11,6 @@ extern const char check_failed[];
 
 // 1 when the user chose a file; path holds HOST_PATH_SIZE bytes.
 int choose_file(const char *prompt, const char *title, const char *default_name, char *path);
-
 
 // A template file read as the plant's phrase list, by the rules of a load:
 // its items go into the list from position on, or with insert 0 are only
@@ -27,6 +26,5 @@ enum phrase_file_result {
     PHRASES_BROKEN_UTF8 // starts as UTF-8, then is not
 };
 enum phrase_file_result read_phrase_file(int dialog_id, const char *path, int position, int insert, int *count);
-
 
 #endif
