@@ -85,11 +85,14 @@ std::string existing_file(const char *name)
 
 // ---- The floor's handlers ----
 
-void floor_apply(int dialog_id)
+// Writes the first count / share nodes of the selection: with share 2, a
+// selection that names every object twice, in two runs, is written once.
+void floor_apply_share(int dialog_id, int share)
 {
     int count = 0;
     host_tag *nodes = nullptr;
     UF_UI_ONT_ask_selected_nodes(&count, &nodes);
+    count /= share;
     UF_UI_toggle_stoplight(1);
     struct host_item_value text = item("WIDE_S_DESC", HOST_ITEM_VALUE, 0);
     UF_STYLER_ask_value(dialog_id, &text);
@@ -107,6 +110,16 @@ void floor_apply(int dialog_id)
     UF_UI_toggle_stoplight(0);
     UF_UI_set_status(text.value.string);
     UF_STYLER_free_value(&text);
+}
+
+void floor_apply(int dialog_id)
+{
+    floor_apply_share(dialog_id, 1);
+}
+
+void floor_apply_twice_named(int dialog_id)
+{
+    floor_apply_share(dialog_id, 2);
 }
 
 void print_attribute(const char *title, const struct host_attr_value &value)
@@ -264,6 +277,7 @@ void floor_file_entry(int dialog_id, int entry)
 }
 
 const bench::floor_handlers floor = {floor_apply, floor_file_entry};
+const bench::floor_handlers floor_twice_named = {floor_apply_twice_named, floor_file_entry};
 
 // ---- The cases ----
 
@@ -300,6 +314,30 @@ void apply_floor(benchmark::State &state)
 {
     apply_scene(state);
     bench::in_floor_dialog(state, floor, [&] { apply_loop(state); });
+    each_item(state);
+}
+
+// The navigator's array names each of the N operations twice: all of them,
+// then all again.
+void repeated_scene(benchmark::State &state)
+{
+    std::vector<host_tag> nodes = bench::flat_part(static_cast<int>(state.range(0)), nullptr);
+    std::vector<host_tag> twice(nodes);
+    twice.insert(twice.end(), nodes.begin(), nodes.end());
+    sim_select(twice.data(), static_cast<int>(twice.size()));
+}
+
+void apply_repeated_measured(benchmark::State &state)
+{
+    repeated_scene(state);
+    bench::in_plugin_dialog(state, [&] { apply_loop(state); });
+    each_item(state);
+}
+
+void apply_repeated_floor(benchmark::State &state)
+{
+    repeated_scene(state);
+    bench::in_floor_dialog(state, floor_twice_named, [&] { apply_loop(state); });
     each_item(state);
 }
 
@@ -370,6 +408,7 @@ void save_floor(benchmark::State &state)
 
 const bench::bench_case bench::plugin_cases[] = {
     {"apply", apply_measured, apply_floor},
+    {"apply-repeated", apply_repeated_measured, apply_repeated_floor},
     {"merge", merge_measured, merge_floor},
     {"template-load", load_measured, load_floor},
     {"template-save", save_measured, save_floor},

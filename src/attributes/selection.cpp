@@ -49,8 +49,8 @@ static void sift_down(host_tag *nodes, int root, int count)
     }
 }
 
-// A selection too large for the set: sorted in place, so each object is
-// still written once, in the order of the tags.
+// More objects than the set holds: sorted in place, so each is still
+// written once, in the order of the tags.
 static int distinct_by_sorting(host_tag *nodes, int count)
 {
     for (int i = count / 2 - 1; i >= 0; --i)
@@ -71,14 +71,17 @@ static int distinct_by_sorting(host_tag *nodes, int count)
 
 int distinct_nodes(host_tag *nodes, int count)
 {
-    if (count > NODE_SET_MAX)
-        return distinct_by_sorting(nodes, count);
     if (++node_stamp == 0) { // every slot taken by a pass long gone
         memset(node_slots, 0, sizeof node_slots);
         node_stamp = 1;
     }
     int kept = 0;
     for (int i = 0; i < count; ++i) {
+        if (kept == NODE_SET_MAX) {
+            // What is kept and what is still to see hold every object between them.
+            memmove(nodes + kept, nodes + i, (size_t)(count - i) * sizeof nodes[0]);
+            return distinct_by_sorting(nodes, kept + count - i);
+        }
         if (first_sight(nodes[i]))
             nodes[kept++] = nodes[i];
     }

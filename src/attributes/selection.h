@@ -5,8 +5,8 @@
 #include "libhostcore.h"
 
 // Moves each object of nodes to the front once, in the order it first
-// appears, and returns how many there are; linear in count up to a
-// selection of 131,072 objects, sorted by tag beyond it.
+// appears, and returns how many there are; linear in count for up to
+// 131,072 objects, sorted by tag beyond them.
 int distinct_nodes(host_tag *nodes, int count);
 
 // How many of the nodes hold an attribute titled DESC1, of any type.
