@@ -70,117 +70,146 @@ struct WordBuilder {
     }
 };
 
+// A line being split: its text, the character column of each byte (one past
+// the end too), and where the split stands.
+struct Splitter {
+    std::string_view line;
+    std::vector<int> column_of;
+    size_t pos = 0;
+    SplitError &error;
+
+    bool fail(size_t at, std::string what)
+    {
+        error = {column_of[at], std::move(what)};
+        return false;
+    }
+    // Bytes of the character at a position.
+    size_t char_length(size_t at) const
+    {
+        size_t next = at + 1;
+        while (next < line.size() && column_of[next] == column_of[at])
+            ++next;
+        return next - at;
+    }
+};
+
+// Character columns, checked as UTF-8 once so the steps below can step by
+// whole characters.
+bool count_columns(std::string_view line, std::vector<int> &column_of, SplitError &error)
+{
+    column_of.assign(line.size() + 1, 0);
+    size_t pos = 0;
+    int column = 1;
+    while (pos < line.size()) {
+        size_t at = pos;
+        char32_t c;
+        if (!utf8_next(line, pos, c)) {
+            error = {column, "invalid UTF-8"};
+            return false;
+        }
+        for (size_t i = at; i < pos; ++i)
+            column_of[i] = column;
+        ++column;
+    }
+    column_of[line.size()] = column;
+    return true;
+}
+
+// A word outside quotes, up to the next blank.
+bool plain_word(Splitter &s, WordBuilder &builder)
+{
+    size_t start = s.pos;
+    while (s.pos < s.line.size() && !is_blank(s.line, s.pos)) {
+        if (s.line[s.pos] == '"')
+            return s.fail(s.pos, "a quote inside a word: put a blank before the quoted word");
+        ++s.pos;
+    }
+    builder.add_text(s.line.substr(start, s.pos - start), s.column_of[start]);
+    return true;
+}
+
+struct EscapeLetter {
+    char letter;
+    char stands_for;
+};
+
+static const EscapeLetter escape_letters[] = {{'"', '"'}, {'\\', '\\'}, {'n', '\n'}, {'t', '\t'}, {0, 0}};
+
+// The escape at the backslash where the split stands, added to the word.
+bool escape(Splitter &s, WordBuilder &builder)
+{
+    size_t at = s.pos;
+    const std::string_view line = s.line;
+    char next = at + 1 < line.size() ? line[at + 1] : '\0';
+    for (const EscapeLetter *e = escape_letters; e->letter; ++e) {
+        if (next == e->letter) {
+            builder.add_text(std::string_view(&e->stands_for, 1), s.column_of[at]);
+            s.pos += 2;
+            return true;
+        }
+    }
+    if (next == 'x') {
+        int high = at + 2 < line.size() ? hex_digit(line[at + 2]) : -1;
+        int low = at + 3 < line.size() ? hex_digit(line[at + 3]) : -1;
+        if (high < 0 || low < 0)
+            return s.fail(at, "bad escape: \\x takes two hex digits");
+        if (high == 0 && low == 0)
+            return s.fail(at, "bad escape: \\x00 would end the text");
+        builder.add_byte(static_cast<unsigned char>(high * 16 + low));
+        s.pos += 4;
+        return true;
+    }
+    if (at + 1 >= line.size())
+        return s.fail(at, "bad escape: a backslash at the end of the line");
+    return s.fail(at, "bad escape \\" + std::string(line.substr(at + 1, s.char_length(at + 1))) +
+                          ": use \\\" \\\\ \\n \\t or \\xHH");
+}
+
+// A word in quotes, the split standing at its opening quote.
+bool quoted_word(Splitter &s, WordBuilder &builder)
+{
+    builder.word.quoted = true;
+    size_t open = s.pos++;
+    for (;;) {
+        if (s.pos >= s.line.size())
+            return s.fail(open, "unterminated quote");
+        char c = s.line[s.pos];
+        if (c == '"')
+            break;
+        if (c == '\\') {
+            if (!escape(s, builder))
+                return false;
+            continue;
+        }
+        size_t length = s.char_length(s.pos);
+        builder.add_text(s.line.substr(s.pos, length), s.column_of[s.pos]);
+        s.pos += length;
+    }
+    ++s.pos;
+    if (s.pos < s.line.size() && !is_blank(s.line, s.pos))
+        return s.fail(s.pos, "a quoted word must end at a blank: put a blank after the closing quote");
+    return true;
+}
+
 } // namespace
 
 bool split_words(std::string_view line, std::vector<Word> &words, SplitError &error)
 {
     words.clear();
-    // Character columns, checked as UTF-8 once so the loop below can step
-    // by whole characters.
-    std::vector<int> column_of(line.size() + 1, 0);
-    {
-        size_t pos = 0;
-        int column = 1;
-        while (pos < line.size()) {
-            size_t at = pos;
-            char32_t c;
-            if (!utf8_next(line, pos, c)) {
-                error = {column, "invalid UTF-8"};
-                return false;
-            }
-            for (size_t i = at; i < pos; ++i)
-                column_of[i] = column;
-            ++column;
-        }
-        column_of[line.size()] = column;
-    }
-    auto char_length = [&](size_t pos) {
-        size_t next = pos + 1;
-        while (next < line.size() && column_of[next] == column_of[pos])
-            ++next;
-        return next - pos;
-    };
-
-    size_t pos = 0;
-    while (pos < line.size()) {
-        if (is_blank(line, pos)) {
-            ++pos;
+    Splitter s{line, {}, 0, error};
+    if (!count_columns(line, s.column_of, error))
+        return false;
+    while (s.pos < line.size()) {
+        if (is_blank(line, s.pos)) {
+            ++s.pos;
             continue;
         }
-        WordBuilder builder;
-        builder.word.column = column_of[pos];
-        if (line[pos] == '#')
+        if (line[s.pos] == '#')
             break;
-        if (line[pos] != '"') {
-            size_t start = pos;
-            while (pos < line.size() && !is_blank(line, pos)) {
-                if (line[pos] == '"') {
-                    error = {column_of[pos], "a quote inside a word: put a blank before the quoted word"};
-                    return false;
-                }
-                ++pos;
-            }
-            builder.add_text(line.substr(start, pos - start), column_of[start]);
-            words.push_back(builder.finish());
-            continue;
-        }
-
-        builder.word.quoted = true;
-        size_t open = pos++;
-        bool closed = false;
-        while (pos < line.size()) {
-            char c = line[pos];
-            if (c == '"') {
-                closed = true;
-                ++pos;
-                break;
-            }
-            if (c != '\\') {
-                size_t length = char_length(pos);
-                builder.add_text(line.substr(pos, length), column_of[pos]);
-                pos += length;
-                continue;
-            }
-            size_t escape = pos;
-            char next = pos + 1 < line.size() ? line[pos + 1] : '\0';
-            switch (next) {
-            case '"': builder.add_text("\"", column_of[escape]); pos += 2; break;
-            case '\\': builder.add_text("\\", column_of[escape]); pos += 2; break;
-            case 'n': builder.add_text("\n", column_of[escape]); pos += 2; break;
-            case 't': builder.add_text("\t", column_of[escape]); pos += 2; break;
-            case 'x': {
-                int high = pos + 2 < line.size() ? hex_digit(line[pos + 2]) : -1;
-                int low = pos + 3 < line.size() ? hex_digit(line[pos + 3]) : -1;
-                if (high < 0 || low < 0) {
-                    error = {column_of[escape], "bad escape: \\x takes two hex digits"};
-                    return false;
-                }
-                if (high == 0 && low == 0) {
-                    error = {column_of[escape], "bad escape: \\x00 would end the text"};
-                    return false;
-                }
-                builder.add_byte(static_cast<unsigned char>(high * 16 + low));
-                pos += 4;
-                break;
-            }
-            default:
-                if (pos + 1 >= line.size())
-                    error = {column_of[escape], "bad escape: a backslash at the end of the line"};
-                else
-                    error = {column_of[escape], "bad escape \\" +
-                                                    std::string(line.substr(pos + 1, char_length(pos + 1))) +
-                                                    ": use \\\" \\\\ \\n \\t or \\xHH"};
-                return false;
-            }
-        }
-        if (!closed) {
-            error = {column_of[open], "unterminated quote"};
+        WordBuilder builder;
+        builder.word.column = s.column_of[s.pos];
+        if (!(line[s.pos] == '"' ? quoted_word(s, builder) : plain_word(s, builder)))
             return false;
-        }
-        if (pos < line.size() && !is_blank(line, pos)) {
-            error = {column_of[pos], "a quoted word must end at a blank: put a blank after the closing quote"};
-            return false;
-        }
         words.push_back(builder.finish());
     }
     return true;

@@ -144,6 +144,87 @@ void copy_reason(const std::string &why, char *error, size_t error_size)
     error[n] = '\0';
 }
 
+// The callback table's rows up to its terminator; 0, or the host's refusal.
+int read_callback_table(const char *op, const struct host_callback_row *table, int row_count,
+                        std::vector<callback_row> &rows)
+{
+    for (int i = 0; i < row_count; ++i) {
+        const host_callback_row &row = table[i];
+        std::string where = "callback table row " + std::to_string(i + 1);
+        if (row.kind == HOST_CB_TERMINATOR)
+            return 0;
+        if (!row.item_id)
+            return host_refuse(op, HOST_ERR_BAD_TABLE, where + " names no item");
+        if (!row.handler)
+            return host_refuse(op, HOST_ERR_BAD_TABLE,
+                               where + " (" + row.item_id + " " + kind_text(row.kind) + ") has no handler");
+        rows.push_back({row.item_id, row.kind, row.handler});
+    }
+    return host_refuse(op, HOST_ERR_BAD_TABLE,
+                       "the callback table has no terminator row (kind -1) within its " +
+                           std::to_string(row_count) + " rows");
+}
+
+// The host's dialog file, when it is the one asked for and defines every
+// item the rows name; 0, or the failure.
+int read_layout(const char *op, const char *file_name, const std::vector<callback_row> &rows,
+                dialog_layout &layout)
+{
+    const dialog_state &d = dialog();
+    std::string given = simtext::cp1251_to_utf8(base_name(file_name));
+    if (d.file.empty())
+        return fail_defined(op, given + ": the host has no dialog file set up");
+    std::string configured = base_name(d.file);
+    if (!same_name(given, configured) && !same_name(given, DEFAULT_DIALOG_NAME))
+        return fail_defined(op, given + ": no such dialog file; the host has " + configured);
+    dialog_file_problem problem;
+    if (!read_dialog_file(d.file, layout, problem)) {
+        if (problem.cannot_read)
+            return fail_defined(op, "cannot read dialog file " + d.file + ": " + problem.what);
+        const struct sim_hooks *hooks = sim_hooks();
+        if (hooks->input_error)
+            hooks->input_error(d.file.c_str(), problem.line, problem.what.c_str());
+        return fail_defined(op, configured + " line " + std::to_string(problem.line) + ": " + problem.what);
+    }
+    for (const callback_row &row : rows)
+        if (kind_in(layout, row.item_id) == NO_ITEM)
+            return fail_defined(op, configured + ": callback table names " + row.item_id +
+                                        ", which the file does not define");
+    return 0;
+}
+
+void open_dialog(const dialog_layout &layout, const std::vector<callback_row> &rows, void *client_data)
+{
+    dialog_state &d = dialog();
+    d.layout = layout;
+    d.items.assign(layout.items);
+    ++d.items_version;
+    d.selected = -1;
+    d.text.clear();
+    d.callbacks = rows;
+    d.client_data = client_data;
+    d.id = d.next_id++;
+    d.response = 0;
+    d.open = true;
+}
+
+// The dialog's constructor, then the session's turn with it; a dialog the
+// session leaves open ends as Cancel.
+void run_open_dialog()
+{
+    dialog_state &d = dialog();
+    const struct sim_hooks *hooks = sim_hooks();
+    if (hooks->dialog_opened)
+        hooks->dialog_opened(d.file.c_str());
+    for (const callback_row &row : d.callbacks)
+        if (d.open && row.item_id == UF_STYLER_DIALOG_INDEX && row.kind == HOST_CB_CONSTRUCT)
+            run_row(row, 0);
+    if (d.open && hooks->run_dialog)
+        hooks->run_dialog();
+    if (d.open)
+        close_dialog("cancel", RESPONSE_CANCEL);
+}
+
 } // namespace
 
 extern "C" {
@@ -218,70 +299,14 @@ HOSTUI_API int UF_STYLER_create_dialog(const char *file_name, const struct host_
     if (d.open)
         return host_refuse(op, HOST_ERR_DIALOG_OPEN,
                            "dialog " + std::to_string(d.id) + " is already open; the host shows one at a time");
-
     std::vector<callback_row> rows;
-    bool terminated = false;
-    for (int i = 0; i < row_count && !terminated; ++i) {
-        const host_callback_row &row = table[i];
-        std::string where = "callback table row " + std::to_string(i + 1);
-        if (row.kind == HOST_CB_TERMINATOR) {
-            terminated = true;
-        } else if (!row.item_id) {
-            return host_refuse(op, HOST_ERR_BAD_TABLE, where + " names no item");
-        } else if (!row.handler) {
-            return host_refuse(op, HOST_ERR_BAD_TABLE,
-                               where + " (" + row.item_id + " " + kind_text(row.kind) + ") has no handler");
-        } else {
-            rows.push_back({row.item_id, row.kind, row.handler});
-        }
-    }
-    if (!terminated)
-        return host_refuse(op, HOST_ERR_BAD_TABLE,
-                           "the callback table has no terminator row (kind -1) within its " +
-                               std::to_string(row_count) + " rows");
-
-    std::string given = simtext::cp1251_to_utf8(base_name(file_name));
-    if (d.file.empty())
-        return fail_defined(op, given + ": the host has no dialog file set up");
-    std::string configured = base_name(d.file);
-    if (!same_name(given, configured) && !same_name(given, DEFAULT_DIALOG_NAME))
-        return fail_defined(op, given + ": no such dialog file; the host has " + configured);
-
+    if (int code = read_callback_table(op, table, row_count, rows))
+        return code;
     dialog_layout layout;
-    dialog_file_problem problem;
-    if (!read_dialog_file(d.file, layout, problem)) {
-        if (problem.cannot_read)
-            return fail_defined(op, "cannot read dialog file " + d.file + ": " + problem.what);
-        const struct sim_hooks *hooks = sim_hooks();
-        if (hooks->input_error)
-            hooks->input_error(d.file.c_str(), problem.line, problem.what.c_str());
-        return fail_defined(op, configured + " line " + std::to_string(problem.line) + ": " + problem.what);
-    }
-    for (const callback_row &row : rows)
-        if (kind_in(layout, row.item_id) == NO_ITEM)
-            return fail_defined(op, configured + ": callback table names " + row.item_id +
-                                        ", which the file does not define");
-
-    d.layout = layout;
-    d.items.assign(layout.items);
-    ++d.items_version;
-    d.selected = -1;
-    d.text.clear();
-    d.callbacks = rows;
-    d.client_data = client_data;
-    d.id = d.next_id++;
-    d.response = 0;
-    d.open = true;
-    const struct sim_hooks *hooks = sim_hooks();
-    if (hooks->dialog_opened)
-        hooks->dialog_opened(d.file.c_str());
-    for (const callback_row &row : d.callbacks)
-        if (d.open && row.item_id == UF_STYLER_DIALOG_INDEX && row.kind == HOST_CB_CONSTRUCT)
-            run_row(row, 0);
-    if (d.open && hooks->run_dialog)
-        hooks->run_dialog();
-    if (d.open)
-        close_dialog("cancel", RESPONSE_CANCEL);
+    if (int code = read_layout(op, file_name, rows, layout))
+        return code;
+    open_dialog(layout, rows, client_data);
+    run_open_dialog();
     *response = d.response;
     return 0;
 }
