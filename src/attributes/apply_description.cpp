@@ -70,6 +70,9 @@ static int clear_confirmed(int described, int selected)
     return response == CLEAR_DESCRIPTIONS;
 }
 
+// The most of the text an undo mark's name shows; a longer one ends in "...".
+enum { UNDO_NAME_TEXT_MAX = 40 };
+
 // One mark before the first write, named for the host's Undo list after
 // what Undo would take back; 0, or the host's code when it set none.
 static int set_undo_mark(const char *value, size_t length, int count)
@@ -79,8 +82,8 @@ static int set_undo_mark(const char *value, size_t length, int count)
     if (length == 0)
         snprintf(name, sizeof name, "velmora: %s cleared on %d %s", description_attribute, count, objects);
     else
-        snprintf(name, sizeof name, "velmora: %s = \"%.40s%s\" on %d %s", description_attribute, value,
-                 length > 40 ? "..." : "", count, objects);
+        snprintf(name, sizeof name, "velmora: %s = \"%.*s%s\" on %d %s", description_attribute,
+                 (int)UNDO_NAME_TEXT_MAX, value, length > UNDO_NAME_TEXT_MAX ? "..." : "", count, objects);
     int mark = 0;
     return UF_UNDO_set_mark(HOST_UNDO_VISIBLE, name, &mark);
 }

@@ -12,6 +12,11 @@
 #include "platform/platform.h"
 #include "session_text.h"
 
+// The list items `show list FROM` draws when it names no COUNT.
+#define SHOW_LIST_COUNT 20
+#define TEXT_OF(number) #number
+#define NUMBER_TEXT(number) TEXT_OF(number)
+
 const Session::Command Session::commands[] = {
     {"select", ANYWHERE, &Session::cmd_select, KEEP_LINE, "select NAME...",
      "the navigator's selection, in this order (no names: nothing selected)"},
@@ -48,7 +53,8 @@ const Session::Command Session::commands[] = {
      "a check: list, selected, text, status, message, some-message, no-message, output, no-output, attribute, "
      "dialog"},
     {"show", ANYWHERE, &Session::cmd_show, KEEP_LINE, "show | show part | show list FROM [COUNT]",
-     "draw the dialog / the part's program tree with each object's DESC1 / COUNT list items (20) from item FROM"},
+     "draw the dialog / the part's program tree with each object's DESC1 / COUNT list items (" NUMBER_TEXT(
+         SHOW_LIST_COUNT) ") from item FROM"},
     {"help", ANYWHERE, &Session::cmd_help, KEEP_NOT, "help", "this list"},
     {"quit", ANYWHERE, &Session::cmd_quit, KEEP_LINE, "quit",
      "end the session here (an open dialog is closed as cancel closes it)"},
@@ -113,7 +119,7 @@ void Session::cmd_show(const Words &w)
             bad_input("show list: no dialog is open (run opens it)");
         int total = sim_list_count();
         int from = w.size() > 2 ? number_of(w[2], "FROM") : 1;
-        int count = w.size() > 3 ? number_of(w[3], "COUNT") : 20;
+        int count = w.size() > 3 ? number_of(w[3], "COUNT") : SHOW_LIST_COUNT;
         if (from < 1 || (from > total && !(total == 0 && from == 1)))
             bad_input("show list: there is no list item " + std::to_string(from) + ": the list holds " +
                       plural(total, "item", "items"));

@@ -20,6 +20,9 @@ namespace serve {
 
 namespace {
 
+// The list rows one request may ask for, and those it gets when it names no count.
+enum { LIST_ROWS_MAX = 500, LIST_ROWS_ASKED = 100 };
+
 // Whatever bytes a name or a line holds, the page gets valid JSON.
 std::string text_of(const json &j)
 {
@@ -438,8 +441,10 @@ Reply BrowserFront::answer(const std::string &body)
 Reply BrowserFront::rows(const std::string &from_text, const std::string &count_text)
 {
     long from = 0, count = 0;
-    if (!parse_number(from_text, 1, INT_MAX, 1, from) || !parse_number(count_text, 1, 500, 100, count))
-        return bad_request("list rows are asked for with from (counted from 1) and count (1 to 500)");
+    if (!parse_number(from_text, 1, INT_MAX, 1, from) ||
+        !parse_number(count_text, 1, LIST_ROWS_MAX, LIST_ROWS_ASKED, count))
+        return bad_request("list rows are asked for with from (counted from 1) and count (1 to " +
+                           std::to_string(LIST_ROWS_MAX) + ")");
     Reply reply;
     if (!mailbox_.call([&] {
             json r;
