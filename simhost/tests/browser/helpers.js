@@ -14,8 +14,8 @@ async function rowHeight(page) {
 }
 
 // A session served for one test, ended by stop().
-async function open(page, args, files) {
-  const served = await serve(args, files);
+async function open(page, args, files, env) {
+  const served = await serve(args, files, env);
   await page.goto(served.url);
   await expect(node(page, "NC_PROGRAM")).toBeVisible();
   return served;

@@ -9,7 +9,9 @@ const list = (page) => page.locator('[data-item="LIST_DESCR"]');
 const row = (page, n) => page.locator(`[data-item="LIST_DESCR"] [data-index="${n}"]`);
 // The list draws the rows in view only: scroll row n into it first.
 async function shown(page, n) {
-  await list(page).evaluate((el, top) => { el.scrollTop = top; }, (n - 1) * 22);
+  await list(page).evaluate((el, n) => {
+    el.scrollTop = (n - 1) * parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--row"));
+  }, n);
   return row(page, n);
 }
 const field = (page) => page.locator('[data-item="WIDE_S_DESC"]');
@@ -316,7 +318,9 @@ test("a list of 2,000 phrases: no row stays pending at any scroll position", asy
   await expect(row(page, 1)).toHaveText(/ФРАЗА 1$/);
   // Block edges, rows just past them, jumps back and forth, the end.
   for (const n of [121, 127, 131, 140, 141, 1091, 239, 240, 241, 600, 119, 1, 1999, 2000, 1500, 361, 962]) {
-    await list(page).evaluate((el, top) => { el.scrollTop = top; }, (n - 1) * 22);
+    await list(page).evaluate((el, n) => {
+      el.scrollTop = (n - 1) * parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--row"));
+    }, n);
     await expect(row(page, n), `row ${n}`).toHaveText(new RegExp(`ФРАЗА ${n}$`));
     await expect(page.locator("[data-item=LIST_DESCR] .pending"), `pending rows near ${n}`).toHaveCount(0);
   }
@@ -387,7 +391,8 @@ for (const scaled of SCALED) {
       ["Cancel", page.locator('[data-button="cancel"]')]])
       await inView(page, locator, what);
     // The list may give up height, but shows four rows at least.
-    expect((await list(page).boundingBox()).height).toBeGreaterThanOrEqual(4 * 22);
+    const row = await page.evaluate(() => parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--row")));
+    expect((await list(page).boundingBox()).height).toBeGreaterThanOrEqual(4 * row);
     const shots = test.info().outputPath("");
     await page.screenshot({ path: path.join(shots, "dialog.png") });
 

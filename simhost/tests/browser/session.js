@@ -57,11 +57,13 @@ function scratch(prefix) {
   return folder;
 }
 
-// args: more simhost arguments; files: fixture names copied into the folder.
-async function serve(args = [], files = []) {
+// args: more simhost arguments; files: fixture names copied into the folder;
+// env: more variables for simhost (SIMHOST_SERVE_DELAY_MS slows its answers).
+async function serve(args = [], files = [], env = {}) {
   const folder = scratch("simhost-browser-");
   for (const f of files) fs.copyFileSync(path.join(FIXTURES, f), path.join(folder, f));
-  const child = spawn(SIMHOST, ["--serve", ...args], { cwd: folder, stdio: ["ignore", "pipe", "pipe"] });
+  const child = spawn(SIMHOST, ["--serve", ...args], { cwd: folder, env: { ...process.env, ...env },
+    stdio: ["ignore", "pipe", "pipe"] });
   const served = new Served(folder, child);
   await served.address();
   return served;

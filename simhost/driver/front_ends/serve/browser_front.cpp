@@ -1,6 +1,8 @@
 #include "browser_front.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -165,7 +167,7 @@ void BrowserFront::seen(SessionEvent event, const std::string &utf8)
         break;
     case EVENT_OUTPUT:
         output_.push_back(utf8);
-        if (output_.size() > 200) {
+        if (output_.size() > KEEP_OUTPUT) {
             output_.pop_front();
             ++output_first_;
         }
@@ -251,6 +253,7 @@ nlohmann::json BrowserFront::state_now()
         add_node(rows, sim_part_root(), 0, selected);
     s["navigator"] = rows;
     s["output"] = {{"first", output_first_}, {"lines", json(output_)}};
+    s["limits"] = {{"output", KEEP_OUTPUT}};
 
     if (open) {
         json d;
@@ -363,8 +366,22 @@ Reply BrowserFront::run_lines(const json &request, const std::vector<std::string
     return snapshot_reply(stale);
 }
 
+// For tests only: SIMHOST_SERVE_DELAY_MS holds every action's answer that
+// long, so a test sees what the page does while one is on its way.
+static void test_delay()
+{
+    static const long ms = [] {
+        const char *set = std::getenv("SIMHOST_SERVE_DELAY_MS");
+        long n = set ? std::strtol(set, nullptr, 10) : 0;
+        return n > 0 && n <= 10000 ? n : 0L;
+    }();
+    if (ms)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 Reply BrowserFront::act(const std::string &body)
 {
+    test_delay();
     json request = json::parse(body, nullptr, false);
     if (request.is_discarded() || !request.is_object())
         return bad_request("the request is not a JSON object");

@@ -86,6 +86,9 @@ private:
     std::string box_problem_, box_path_;
     Given given_;
     std::string error_;
+    // The Information window keeps the plug-in's last lines; the page reads
+    // the figure from the state.
+    static constexpr size_t KEEP_OUTPUT = 200;
     std::deque<std::string> output_;
     long output_first_ = 0;
     bool busy_ = false;

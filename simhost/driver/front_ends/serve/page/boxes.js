@@ -1,7 +1,11 @@
 // The host's questions: file boxes and message dialogs. A box is modal:
 // the window under it is inert, Tab goes round the box's own controls, and
 // when it closes the focus goes back where it was.
-"use strict";
+import { state, $, el, focusable, focusAfterBox, focusAfterDialog, rememberFocusForBox } from "./state.js";
+import { request, enqueue, post, answer, withTyped } from "./requests.js";
+
+let shownBoxKey = "";
+let boxFolder = ""; // the folder the file box shows (its id), kept while it asks
 
 // The least harmful answer has the focus: Cancel where there is one, else
 // the last button (hosts put the safe one there), never Rewrite or Clear
@@ -11,7 +15,7 @@ function safestAnswer(answers) {
   return answers[answers.length - 1];
 }
 
-function showBox(box) {
+export function showBox(box) {
   const layer = $("[data-modal]");
   const key = box ? JSON.stringify(box) : "";
   if (key === shownBoxKey) return;
@@ -24,7 +28,7 @@ function showBox(box) {
     host.inert = false;
     return;
   }
-  if (!wasShown) boxReturn = document.activeElement;
+  if (!wasShown) rememberFocusForBox(document.activeElement);
   if (!wasShown || box.kind !== "filebox") boxFolder = box.folder || "";
   host.inert = true;
   layer.hidden = false;
@@ -171,3 +175,28 @@ document.addEventListener("keydown", (e) => {
     return undefined;
   });
 });
+
+// After each state: a box holds the focus; else, when the element that had
+// it is gone, it goes back to where it was before the box or the dialog.
+export function settleFocus() {
+  const layer = $("[data-modal]");
+  if (!layer.hidden) {
+    if (!layer.contains(document.activeElement)) {
+      const first = defaultControl(layer);
+      if (first) first.focus();
+    }
+    return;
+  }
+  const now = document.activeElement;
+  if (!focusable(now)) {
+    const dialog = $("[data-dialog]");
+    const back = [focusAfterBox, dialog && $('[data-item="WIDE_S_DESC"]', dialog), dialog && $("[data-button=cancel]", dialog),
+      focusAfterDialog, $("[data-run]"), $("[data-navigator] [tabindex='0']")].find(focusable);
+    if (back) back.focus();
+  }
+  rememberFocusForBox(null);
+}
+
+function defaultControl(layer) {
+  return $("input[data-path]", layer) || $("[data-default]", layer) || $("button", layer);
+}

@@ -1,10 +1,22 @@
 // The plug-in's dialog: its items, the File menu, and the list, drawn from a
 // window of rows fetched as it scrolls.
-"use strict";
+import { state, $, el, rowHeight, rememberFocusForDialog } from "./state.js";
+import { request, refresh, act, enqueue, keepEdit, edit, showError } from "./requests.js";
+
+const FETCH = 120; // list rows asked for at a time
+
+// The dialog's list as this page holds it: the rows fetched, the blocks
+// asked for, the row the keyboard is on, and whether the keyboard moved it
+// since the last action was made (the host's selection then does not move
+// it back when that action's answer comes).
+let list = freshList();
+function freshList() {
+  return { version: -1, rows: new Map(), asked: new Set(), cursor: -1, moved: false };
+}
 
 // The dialog is built once per opening and then updated in place, so focus
 // and the text being typed survive each answer from the server.
-function showDialog(dialog) {
+export function showDialog(dialog) {
   const place = $("[data-dialog-place]");
   $("[data-idle]").hidden = !!dialog;
   if (!dialog) {
@@ -14,7 +26,7 @@ function showDialog(dialog) {
   }
   let node = $("[data-dialog]", place);
   if (!node || node.dataset.opening !== String(dialog.opening)) {
-    if (!node && !place.contains(document.activeElement)) dialogReturn = document.activeElement;
+    if (!node && !place.contains(document.activeElement)) rememberFocusForDialog(document.activeElement);
     node = buildDialog(dialog);
     place.replaceChildren(node);
     list = freshList();
@@ -30,21 +42,37 @@ function showDialog(dialog) {
       field.dataset.host = dialog.text.value;
     }
   }
-  if (dialog.list) {
-    if (dialog.list.version !== list.version) {
-      list.version = dialog.list.version;
-      list.rows = new Map();
-      list.asked = new Set();
-    }
-    const count = $(".list-count", node);
-    if (count) count.textContent = dialog.list.count + (dialog.list.count === 1 ? " item" : " items");
-    const box = $('[data-item="LIST_DESCR"]', node);
-    $(".listbox-spacer", box).style.height = dialog.list.count * ROW + "px";
-    // The numbers' column is as wide as the longest number.
-    box.style.setProperty("--digits", String(Math.max(3, String(dialog.list.count).length)));
-    if (dialog.list.selected >= 0) list.cursor = dialog.list.selected;
-    drawRows(box);
+  if (dialog.list) showList(dialog.list, node);
+}
+
+function showList(shown, node) {
+  const box = $('[data-item="LIST_DESCR"]', node);
+  const count = $(".list-count", node);
+  if (count) count.textContent = shown.count + (shown.count === 1 ? " item" : " items");
+  $(".listbox-spacer", box).style.height = shown.count * rowHeight() + "px";
+  // The numbers' column is as wide as the longest number.
+  box.style.setProperty("--digits", String(Math.max(3, String(shown.count).length)));
+  if (shown.version !== list.version) {
+    // New items (a load, a merge, a phrase added): the list shows its
+    // selected item, or its top when none is.
+    list.version = shown.version;
+    list.rows = new Map();
+    list.asked = new Set();
+    list.moved = false;
+    list.cursor = shown.selected;
+    box.scrollTop = shown.selected >= 0 ? rowInView(box, shown.selected) : 0;
+  } else if (shown.selected >= 0 && !list.moved) {
+    list.cursor = shown.selected;
   }
+  drawRows(box);
+}
+
+// The scroll position that brings a row into view, moving as little as it can.
+function rowInView(box, index) {
+  const row = rowHeight();
+  if (index * row < box.scrollTop) return index * row;
+  if ((index + 1) * row > box.scrollTop + box.clientHeight) return (index + 1) * row - box.clientHeight;
+  return box.scrollTop;
 }
 
 // The File menu: opened by a click, Enter, Space or the arrow keys; the
@@ -111,7 +139,12 @@ function buildDialog(dialog) {
     box.addEventListener("scroll", () => drawRows(box));
     box.addEventListener("click", (e) => {
       const row = e.target.closest("[data-index]");
-      if (row && e.detail <= 1) { list.cursor = Number(row.dataset.index) - 1; act({ do: "pick", item: Number(row.dataset.index) }); }
+      // The second click of a double-click is the double-click's: it picks nothing more.
+      if (row && e.detail <= 1) {
+        list.cursor = Number(row.dataset.index) - 1;
+        list.moved = false;
+        rowAction("pick", Number(row.dataset.index));
+      }
     });
     box.addEventListener("focus", () => {
       if (list.cursor < 0 && state.dialog && state.dialog.list && state.dialog.list.selected >= 0) {
@@ -121,7 +154,7 @@ function buildDialog(dialog) {
     });
     box.addEventListener("dblclick", (e) => {
       const row = e.target.closest("[data-index]");
-      if (row) act({ do: "double-click", item: Number(row.dataset.index) });
+      if (row) rowAction("double-click", Number(row.dataset.index));
     });
     box.addEventListener("keydown", (e) => listKey(e, box));
     // A group drawn as a frame with its label on the line: a fieldset's
@@ -137,8 +170,20 @@ function buildDialog(dialog) {
     input.dataset.host = dialog.text.value;
     input.addEventListener("keydown", (e) => {
       if (e.key === "Enter") { e.preventDefault(); act({ do: "enter" }); }
+      else if (input.readOnly) keepEdit(input, e);
     });
-    body.append(el("label", { class: "text-field" }, el("span", {}, dialog.text.label || "Text"), input));
+    input.addEventListener("paste", (e) => {
+      if (!input.readOnly) return;
+      e.preventDefault();
+      const text = e.clipboardData ? e.clipboardData.getData("text/plain") : "";
+      enqueue(() => edit(input, text));
+    });
+    input.addEventListener("input", () => fieldProblem(""));
+    const problem = el("div", { class: "field-problem", "data-field-problem": true, role: "alert", hidden: true },
+      el("span", { class: "field-problem-icon", "aria-hidden": "true" }, "!"), el("span", { "data-problem-text": true }));
+    input.setAttribute("aria-describedby", "field-problem");
+    problem.id = "field-problem";
+    body.append(el("label", { class: "text-field" }, el("span", {}, dialog.text.label || "Text"), input), problem);
   }
   if (dialog.buttons && dialog.buttons.length) {
     body.append(el("div", { class: "dialog-buttons" }, ...dialog.buttons.map((b) =>
@@ -157,10 +202,11 @@ function drawRows(box) {
   if (!state || !state.dialog || !state.dialog.list) return;
   const count = state.dialog.list.count;
   const selected = state.dialog.list.selected;
-  const first = Math.max(0, Math.floor(box.scrollTop / ROW) - 5);
-  const last = Math.min(count, Math.ceil((box.scrollTop + box.clientHeight) / ROW) + 5);
+  const row = rowHeight();
+  const first = Math.max(0, Math.floor(box.scrollTop / row) - 5);
+  const last = Math.min(count, Math.ceil((box.scrollTop + box.clientHeight) / row) + 5);
   const rows = $(".listbox-rows", box);
-  rows.style.top = first * ROW + "px";
+  rows.style.top = first * row + "px";
   const fresh = [];
   let missing = -1;
   for (let i = first; i < last; i++) {
@@ -211,18 +257,47 @@ function listKey(e, box) {
   const count = state.dialog.list.count;
   if (!count) return;
   let cursor = list.cursor;
-  const page = Math.max(1, Math.floor(box.clientHeight / ROW) - 1);
+  const page = Math.max(1, Math.floor(box.clientHeight / rowHeight()) - 1);
   const moves = { ArrowDown: 1, ArrowUp: -1, PageDown: page, PageUp: -page };
   if (e.key in moves) cursor = Math.min(count - 1, Math.max(0, cursor + moves[e.key]));
   else if (e.key === "Home") cursor = 0;
   else if (e.key === "End") cursor = count - 1;
   else if ((e.key === "Enter" || e.key === " ") && cursor < 0) return;
-  else if (e.key === "Enter") { e.preventDefault(); act({ do: "double-click", item: cursor + 1 }); return; }
-  else if (e.key === " ") { e.preventDefault(); act({ do: "pick", item: cursor + 1 }); return; }
+  else if (e.key === "Enter") { e.preventDefault(); list.moved = false; rowAction("double-click", cursor + 1); return; }
+  else if (e.key === " ") { e.preventDefault(); list.moved = false; rowAction("pick", cursor + 1); return; }
   else return;
   e.preventDefault();
   list.cursor = cursor;
-  if (cursor * ROW < box.scrollTop) box.scrollTop = cursor * ROW;
-  else if ((cursor + 1) * ROW > box.scrollTop + box.clientHeight) box.scrollTop = (cursor + 1) * ROW - box.clientHeight;
+  list.moved = true;
+  box.scrollTop = rowInView(box, cursor);
   drawRows(box);
+}
+
+// A row's action, made on the list the page showed: when the list has other
+// items by the action's turn, it is not sent (it would reach another item)
+// and the page says so.
+function rowAction(what, item) {
+  const version = list.version;
+  act(() => {
+    if (!state.dialog || !state.dialog.list || state.dialog.list.version !== version) {
+      showError("the list changed before the " + what + " on item " + item + " had its turn: nothing was done");
+      return null;
+    }
+    return { do: what, item };
+  });
+}
+
+// A text the host would not take (a character outside its code page): said
+// beside the field, as plainly as a refusal box would, until it is edited.
+export function fieldProblem(text) {
+  const problem = $("[data-field-problem]");
+  if (!problem) return;
+  $("[data-problem-text]", problem).textContent = text ? "Not sent: " + text : "";
+  problem.hidden = !text;
+}
+
+// Whether the field holds text the host has not been sent.
+export function unsentText() {
+  const field = $('[data-item="WIDE_S_DESC"]');
+  return !!field && field.value !== (field.dataset.host || "");
 }

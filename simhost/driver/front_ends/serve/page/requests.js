@@ -1,47 +1,13 @@
-// What the page's other scripts share: small helpers for the document, the
-// page's state, its requests to the server (with the session's token), the
-// queue its actions run in one after the other, and where the focus goes
-// after each state.
-"use strict";
+// The page's requests to the server (with the session's token), and the
+// queue its actions run in, one after the other.
+import { state, $ } from "./state.js";
 
-const ROW = 22;        // px, as --row in page.css
-const FETCH = 120;     // list rows asked for at a time
-const KEEP_OUTPUT = 200;
-
-const $ = (selector, root) => (root || document).querySelector(selector);
-
-function el(tag, attributes, ...children) {
-  const node = document.createElement(tag);
-  for (const [key, value] of Object.entries(attributes || {})) {
-    if (value === null || value === undefined || value === false) continue;
-    if (key === "class") node.className = value;
-    else if (key.startsWith("on")) node.addEventListener(key.slice(2), value);
-    else node.setAttribute(key, value === true ? "" : String(value));
-  }
-  for (const child of children) {
-    if (child === null || child === undefined) continue;
-    node.append(child instanceof Node ? child : document.createTextNode(String(child)));
-  }
-  return node;
-}
-
-let state = null;       // the last state the server sent
-let acting = 0;         // actions queued or under way
-let queue = Promise.resolve();
-let anchor = null;      // the navigator row Shift counts from
-let navCurrent = null;  // the navigator row the keyboard is on
-let list = freshList();
-let shownBoxKey = "";
-let boxFolder = "";     // the folder the file box shows (its id), kept while it asks
-let boxReturn = null;   // what had the focus when the box opened
-let dialogReturn = null; // ... when the dialog opened
-
-// The dialog's list before any of its rows has come.
-function freshList() {
-  return { version: -1, rows: new Map(), asked: new Set(), cursor: -1 };
-}
-
-// Requests to the server, and what they send back.
+// What draws a state, and what learns that a typed text was refused: the
+// page's start wires them, so this module needs none of the drawing ones.
+let shower = () => {};
+let typeRefused = () => {};
+export function onState(show) { shower = show; }
+export function onTypeRefused(tell) { typeRefused = tell; }
 
 // The session's token comes once in the address simhost prints. It is kept
 // in this tab only (a reload keeps it; no other origin can read it) and sent
@@ -56,9 +22,9 @@ function takeToken() {
   }
   try { return sessionStorage.getItem(TOKEN_KEY) || ""; } catch (e) { return ""; }
 }
-const token = takeToken();
+export const token = takeToken();
 
-async function request(method, path, body) {
+export async function request(method, path, body) {
   try {
     const headers = { "X-Simhost-Token": token };
     if (body !== undefined) headers["Content-Type"] = "application/json";
@@ -74,7 +40,7 @@ async function request(method, path, body) {
     if (!response.ok) {
       // Refused because this page's view was out of date: the answer is
       // the host's state, which says why.
-      if (data && data.seq !== undefined) show(data);
+      if (data && data.seq !== undefined) shower(data);
       else showError((data && data.error) || ("the server answered " + response.status));
       return null;
     }
@@ -87,9 +53,11 @@ async function request(method, path, body) {
 
 // Actions run one after the other, each made from the state the one before
 // it left, and the page shows that they run: its buttons are disabled until
-// the last answer is in. A click while one runs is not queued; a double
-// click on the list (its first click still running) and keys are.
-function enqueue(work) {
+// the last answer is in. A click on a button while one runs does nothing;
+// clicks and double-clicks on rows, and keys, are queued.
+let acting = 0; // actions queued or under way
+let queue = Promise.resolve();
+export function enqueue(work) {
   acting++;
   showActing();
   queue = queue.then(work).catch(() => {}).then(() => {
@@ -99,7 +67,11 @@ function enqueue(work) {
   return queue;
 }
 
-function showActing() {
+export function isActing() {
+  return acting > 0;
+}
+
+export function showActing() {
   const on = acting > 0;
   document.body.classList.toggle("waiting", on);
   $("[data-working]").hidden = !on;
@@ -123,68 +95,66 @@ document.addEventListener("click", (e) => {
 
 // Every action says which state of the host it was made from, so the
 // server refuses it when another tab has changed the session since.
-async function post(path, body) {
+export async function post(path, body) {
   const data = await request("POST", path, { ...body, view: state ? state.view : undefined });
-  if (data) show(data);
+  if (data) shower(data);
+  return data;
 }
 
-function answer(body) {
+export function answer(body) {
   return enqueue(() => post("/api/answer", body));
 }
 
-async function refresh() {
+export async function refresh() {
   const data = await request("GET", "/api/state");
-  if (data) show(data);
+  if (data) shower(data);
 }
 
-function showError(text) {
+export function showError(text) {
   $("[data-error]").textContent = text || "";
 }
 
 // The text field's edits reach the host as `type` before the action that
 // reads them, as a script types before it presses.
-function withTyped(actions) {
+export function withTyped(actions) {
   const field = $('[data-item="WIDE_S_DESC"]');
   if (field && state && state.dialog && state.dialog.text && field.value !== state.dialog.text.value)
     return [{ do: "type", text: field.value }, ...actions];
   return actions;
 }
 
-// make: the action, from the state as it is when its turn comes.
-function act(make) {
-  return enqueue(() => {
+// make: the action, from the state as it is when its turn comes (null: none).
+export function act(make) {
+  return enqueue(async () => {
     const action = typeof make === "function" ? make() : make;
-    return action ? post("/api/act", { actions: withTyped([action]) }) : undefined;
+    if (!action) return;
+    const actions = withTyped([action]);
+    const data = await post("/api/act", { actions });
+    if (actions[0].do !== "type") return;
+    // A text the host would not take stays in the field, and the field says why.
+    const text = data && data.dialog && data.dialog.text ? data.dialog.text.value : undefined;
+    typeRefused(data && data.error && text !== actions[0].text ? data.error : "");
   });
 }
 
-// Focus: an element it may go back to.
-function focusable(node) {
-  return node && node.isConnected && node !== document.body && node.getClientRects().length > 0 &&
-    !node.disabled && !node.closest("[inert]") && !node.closest("[hidden]");
+// While an action runs the page's fields are read-only; a key that would
+// edit one is kept and applied when its turn comes, after the answers
+// before it.
+export function keepEdit(input, e) {
+  if (e.ctrlKey || e.metaKey || e.altKey) return;
+  if (e.key.length === 1 || e.key === "Backspace" || e.key === "Delete") {
+    e.preventDefault();
+    enqueue(() => edit(input, e.key));
+  }
 }
 
-// After each state: a box holds the focus; else, when the element that had
-// it is gone, it goes back to where it was before the box or the dialog.
-function settleFocus() {
-  const layer = $("[data-modal]");
-  if (!layer.hidden) {
-    if (!layer.contains(document.activeElement)) {
-      const first = defaultControl(layer);
-      if (first) first.focus();
-    }
-    return;
-  }
-  const now = document.activeElement;
-  if (!focusable(now)) {
-    const dialog = $("[data-dialog]");
-    const back = [boxReturn, dialog && $('[data-item="WIDE_S_DESC"]', dialog), dialog && $("[data-button=cancel]", dialog),
-      dialogReturn, $("[data-run]"), $("[data-navigator] [tabindex='0']")].find(focusable);
-    if (back) back.focus();
-  }
-  boxReturn = null;
-}
-
-function defaultControl(layer) {
-  return $("input[data-path]", layer) || $("[data-default]", layer) || $("button", layer);
+export function edit(input, key) {
+  if (!input.isConnected) return;
+  let from = input.selectionStart ?? input.value.length, to = input.selectionEnd ?? from;
+  if (key === "Backspace" && from === to) from = Math.max(0, from - 1);
+  else if (key === "Delete" && from === to) to = Math.min(input.value.length, to + 1);
+  const insert = key === "Backspace" || key === "Delete" ? "" : key;
+  input.value = input.value.slice(0, from) + insert + input.value.slice(to);
+  input.setSelectionRange(from + insert.length, from + insert.length);
+  input.dispatchEvent(new Event("input"));
 }

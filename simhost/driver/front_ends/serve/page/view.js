@@ -1,13 +1,16 @@
 // The host window drawn from each state: the navigator (a tree the keyboard
 // walks), the selection it makes, and the Information window.
-"use strict";
+import { state, takeState, $, el, rowHeight } from "./state.js";
+import { act, showActing, showError } from "./requests.js";
+import { showDialog } from "./dialog.js";
+import { showBox, settleFocus } from "./boxes.js";
+
+let anchor = null;     // the navigator row Shift counts from
+let navCurrent = null; // the navigator row the keyboard is on
 
 // The state the server sent, drawn.
-
-function show(data) {
-  // Answers may arrive out of order; the newest state wins.
-  if (state && data.seq < state.seq) return;
-  state = data;
+export function show(data) {
+  if (!takeState(data)) return;
   if (data.ended) {
     $("[data-ended]").hidden = false;
     $("[data-run]").disabled = true;
@@ -74,11 +77,11 @@ function goTo(name, focus) {
   }
 }
 
-function navigatorKey(e) {
+export function navigatorKey(e) {
   const names = [...$("[data-navigator]").children].map((tr) => tr.dataset.node);
   if (!names.length) return;
   const at = Math.max(0, names.indexOf(navCurrent));
-  const page = Math.max(1, Math.floor($(".navigator-scroll").clientHeight / ROW) - 2);
+  const page = Math.max(1, Math.floor($(".navigator-scroll").clientHeight / rowHeight()) - 2);
   const moves = { ArrowDown: 1, ArrowUp: -1, PageDown: page, PageUp: -page };
   const ctrl = e.ctrlKey || e.metaKey;
   let to = -1;
@@ -132,7 +135,9 @@ function selectNode(name, how) {
 
 function showOutput(output) {
   const box = $("[data-output]");
-  const lines = output.lines.slice(-KEEP_OUTPUT);
+  // The server keeps the last lines only; it says how many in the state.
+  const keep = state.limits && state.limits.output > 0 ? state.limits.output : output.lines.length;
+  const lines = output.lines.slice(-keep);
   const key = output.first + ":" + output.lines.length;
   if (box.dataset.key === key) return;
   box.dataset.key = key;
