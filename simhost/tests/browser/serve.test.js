@@ -391,8 +391,8 @@ for (const scaled of SCALED) {
       ["Cancel", page.locator('[data-button="cancel"]')]])
       await inView(page, locator, what);
     // The list may give up height, but shows four rows at least.
-    const row = await page.evaluate(() => parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--row")));
-    expect((await list(page).boundingBox()).height).toBeGreaterThanOrEqual(4 * row);
+    const rowPx = await page.evaluate(() => parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--row")));
+    expect((await list(page).boundingBox()).height).toBeGreaterThanOrEqual(4 * rowPx);
     const shots = test.info().outputPath("");
     await page.screenshot({ path: path.join(shots, "dialog.png") });
 
