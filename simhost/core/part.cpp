@@ -385,12 +385,17 @@ HOSTCORE_API int UF_get_fail_message(int code, char *message)
         return failure;
     if (!message)
         return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "message buffer is null");
+    // The harshest reading of a buffer of 133 bytes: a longer text fills it
+    // to its last byte, with no terminator.
     const char *text = sim_fail_text(code);
     size_t length = std::strlen(text);
-    if (length > HOST_FAIL_MESSAGE_SIZE - 1)
-        length = HOST_FAIL_MESSAGE_SIZE - 1;
-    std::memcpy(message, text, length);
-    message[length] = '\0';
+    if (length >= HOST_FAIL_MESSAGE_SIZE) {
+        std::memcpy(message, text, HOST_FAIL_MESSAGE_SIZE);
+        host_note(std::string(op) + ": the text of code " + std::to_string(code) + " fills all " +
+                  std::to_string(HOST_FAIL_MESSAGE_SIZE) + " bytes, with no terminator");
+        return 0;
+    }
+    std::memcpy(message, text, length + 1);
     return 0;
 }
 

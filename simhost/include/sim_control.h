@@ -230,13 +230,20 @@ enum sim_action {
     SIM_FILE_ENTRY,       // arg: any int
     SIM_APPLY,
     SIM_OK,
-    SIM_CANCEL
+    SIM_CANCEL,
+    SIM_FILE_ENTRY_BARE   // the file menu's callback with no event record (a null pointer)
 };
 // Performs a user action on the open dialog, running the plug-in's callback
 // for it. 0, or -1 with a UTF-8 reason in error (no dialog, no such item or
 // button).
 SIMUI_API int sim_dialog_action(int action, int arg, const char *id, char *error, size_t error_size);
 SIMUI_API void sim_text_type(const char *text);
+// The next ask of all list items (code 6) reports the count and returns 0,
+// but hands out no array. Returns how many such asks are queued now.
+SIMUI_API int sim_withhold_array(void);
+// Those still queued; the session's end notes and drops them.
+SIMUI_API int sim_withhold_pending(void);
+SIMUI_API void sim_withhold_clear(void);
 
 // The navigator's selection, in this order.
 SIMUI_API void sim_select(const host_tag *tags, int count);

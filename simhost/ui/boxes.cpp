@@ -22,8 +22,16 @@ HOSTUI_API int UF_UI_message_dialog(const char *title, int type, const char *con
     static const char op[] = "UF_UI_message_dialog";
     (void)type;
     (void)flag;
-    if (int code = host_enter(op))
+    if (int code = host_enter(op)) {
+        // The harshest reading of a failed call: it wrote its response first,
+        // that of the first button shown, so only a caller that looks at the
+        // result knows no one answered.
+        if (response && buttons)
+            for (int i = 2; i >= 0; --i)
+                if (buttons->show[i])
+                    *response = buttons->response[i];
         return code;
+    }
     if (!buttons || !response)
         return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "button set or response is null");
     if (line_count < 0 || (line_count > 0 && !lines))

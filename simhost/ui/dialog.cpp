@@ -73,7 +73,8 @@ void close_dialog(const char *how, int response)
         hooks->dialog_closed(how);
 }
 
-void run_row(const callback_row &row, int value)
+// A bare row gets a null event, as a host may send for a menu entry.
+void run_row(const callback_row &row, int value, bool bare = false)
 {
     dialog_state &d = dialog();
     // The event and its item id lie where the host's pieces do (above 4 GB
@@ -99,7 +100,7 @@ void run_row(const callback_row &row, int value)
     event.indicator = HOST_VALUE_INTEGER;
     event.value.integer = value;
     sim_capture_drain(0);
-    int result = row.handler(d.id, d.client_data, &event);
+    int result = row.handler(d.id, d.client_data, bare ? nullptr : &event);
     sim_capture_drain(0);
     if (result != HOST_CB_CONTINUE_DIALOG && result != HOST_CB_EXIT_DIALOG) {
         std::string what = "callback " + row.item_id + " kind " + std::to_string(row.kind) + " returned " +
@@ -116,11 +117,13 @@ void run_row(const callback_row &row, int value)
 }
 
 // False when the table has no row for it: a note, and nothing runs.
-bool run_callback(const std::string &item, int kind, int value)
+bool run_callback(const std::string &item, int kind, int value, bool bare = false)
 {
     for (const callback_row &row : dialog().callbacks) {
         if (row.item_id == item && row.kind == kind) {
-            run_row(row, value);
+            if (bare)
+                host_note("the callback of " + item + " gets no event record (a null pointer)");
+            run_row(row, value, bare);
             return true;
         }
     }
@@ -267,9 +270,10 @@ SIMUI_API int sim_dialog_action(int action, int arg, const char *id, char *error
         return 0;
     }
     case SIM_FILE_ENTRY:
+    case SIM_FILE_ENTRY_BARE:
         if (d.layout.menu_id.empty())
             return refuse("the dialog has no menu");
-        run_callback(d.layout.menu_id, HOST_CB_ACTIVATE, arg);
+        run_callback(d.layout.menu_id, HOST_CB_ACTIVATE, arg, action == SIM_FILE_ENTRY_BARE);
         return 0;
     case SIM_APPLY:
         run_callback(UF_STYLER_DIALOG_INDEX, HOST_CB_APPLY, 0);

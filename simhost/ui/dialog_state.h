@@ -36,6 +36,8 @@ struct dialog_state {
     std::vector<callback_row> callbacks;
     void *client_data = nullptr;
     int response = 0;
+    // Asks of all list items still to be answered with a count and no array.
+    int withheld_arrays = 0;
 };
 
 dialog_state &dialog();

@@ -35,9 +35,14 @@ void hand_out_text(host_item_value *value, const std::string &text, const std::s
 // gives it back frees both.
 void hand_out_items(host_item_value *value, const std::string &item)
 {
-    const item_list &items = dialog().items;
+    dialog_state &d = dialog();
+    const item_list &items = d.items;
     char **array = nullptr;
-    if (!items.empty()) {
+    if (d.withheld_arrays > 0) {
+        --d.withheld_arrays;
+        host_note("withheld: the ask of " + item + " (code 6) reports " + items_text(items.size()) +
+                  " and hands out no array");
+    } else if (!items.empty()) {
         size_t size = items.size() * sizeof(char *);
         for (size_t i = 0; i < items.size(); ++i)
             size += items.length(i) + 1;
@@ -172,6 +177,21 @@ HOSTUI_API int UF_STYLER_set_value(int dialog_id, struct host_item_value *value)
     default:
         return host_refuse(op, HOST_ERR_BAD_ITEM_ATTR, no_code(item, attr));
     }
+}
+
+SIMUI_API int sim_withhold_array(void)
+{
+    return ++dialog().withheld_arrays;
+}
+
+SIMUI_API int sim_withhold_pending(void)
+{
+    return dialog().withheld_arrays;
+}
+
+SIMUI_API void sim_withhold_clear(void)
+{
+    dialog().withheld_arrays = 0;
 }
 
 // Not failable: it only releases. Like the host it frees whatever the

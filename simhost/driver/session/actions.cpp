@@ -46,8 +46,11 @@ void Session::cmd_press(const Words &w)
 
 void Session::cmd_file(const Words &w)
 {
-    need_words(w, 1, 1, "file N (the entry's index, from 0)");
-    act(SIM_FILE_ENTRY, number_of(w[1], "a file menu entry"), nullptr);
+    need_words(w, 1, 1, "file N (the entry's index, from 0) | file none (no event record)");
+    if (is_keyword(w[1], "none"))
+        act(SIM_FILE_ENTRY_BARE, 0, nullptr);
+    else
+        act(SIM_FILE_ENTRY, number_of(w[1], "a file menu entry"), nullptr);
 }
 
 void Session::cmd_apply(const Words &w)

@@ -12,12 +12,14 @@
 
 void Session::cmd_answer(const Words &w)
 {
-    need_words(w, 1, 1, "answer LABEL");
+    need_words(w, 1, 1, "answer LABEL | answer close");
     Answer a;
-    a.label = text_of(w[1]);
+    a.close = is_keyword(w[1], "close");
+    a.label = a.close ? std::string() : text_of(w[1]);
     a.line = current_;
     answers_.push_back(a);
-    transcript_.say("queued answer: " + u(a.label));
+    transcript_.say(a.close ? std::string("queued answer: close the box without a button")
+                            : "queued answer: " + u(a.label));
 }
 
 void Session::cmd_filebox(const Words &w)
@@ -98,6 +100,12 @@ int Session::on_message_dialog(const struct sim_message_dialog *dialog)
     if (!answers_.empty()) {
         Answer a = answers_.front();
         answers_.pop_front();
+        if (a.close) {
+            transcript_.say("closed without a button (the answer of line " + std::to_string(a.line.number) +
+                            "): response 0");
+            record_answer("answer close");
+            return 0;
+        }
         for (int i : shown) {
             if (dialog->label[i] && a.label == dialog->label[i]) {
                 transcript_.say("answered " + u(a.label) + " (the answer of line " + std::to_string(a.line.number) +
@@ -236,7 +244,7 @@ void Session::unused_answers()
 {
     if (live()) {
         for (const Answer &a : answers_)
-            transcript_.say("note: answer " + u(a.label) + " was never asked for");
+            transcript_.say("note: answer " + (a.close ? std::string("close") : u(a.label)) + " was never asked for");
         for (const FileChoice &c : file_choices_)
             transcript_.say("note: filebox " + (c.cancel ? std::string("cancel") : path_for_display(c.shown)) +
                             " was never asked for");
@@ -245,7 +253,8 @@ void Session::unused_answers()
     }
     if (!answers_.empty() || !file_choices_.empty()) {
         for (const Answer &a : answers_)
-            std::fprintf(stderr, "%s: answer %s was never asked for\n", where(a.line).c_str(), q(a.label).c_str());
+            std::fprintf(stderr, "%s: answer %s was never asked for\n", where(a.line).c_str(),
+                         a.close ? "close" : q(a.label).c_str());
         for (const FileChoice &c : file_choices_)
             std::fprintf(stderr, "%s: filebox %s was never asked for\n", where(c.line).c_str(),
                          c.cancel ? "cancel" : quote(c.shown).c_str());

@@ -94,6 +94,15 @@ void Session::cmd_fail(const Words &w)
     transcript_.say("queued: a call of " + operation + " fails with code " + std::to_string(code));
 }
 
+void Session::cmd_withhold(const Words &w)
+{
+    need_words(w, 1, 1, "withhold array");
+    if (!is_keyword(w[1], "array"))
+        bad_input("withhold: the host can withhold only an array (withhold array)");
+    sim_withhold_array();
+    transcript_.say("queued: the next ask of all list items gives their count and no array");
+}
+
 void Session::cmd_save_part(const Words &w)
 {
     need_words(w, 1, 1, "save-part FILE");

@@ -133,6 +133,11 @@ int Session::finish()
                         " never used (no call of that operation followed)");
         sim_fail_clear();
     }
+    if (int withheld = sim_withhold_pending()) {
+        transcript_.say("note: " + plural(withheld, "withheld array was", "withheld arrays were") +
+                        " never used (no ask of all list items followed)");
+        sim_withhold_clear();
+    }
     unload_plugin_at_end();
     std::string problem;
     if (!options_.save_part.empty() && !save_part(options_.save_part, problem)) {

@@ -97,6 +97,7 @@ private:
 
     struct Answer {
         std::string label; // 1251
+        bool close = false; // the box closed without a button
         ScriptLine line;
     };
     struct FileChoice {
@@ -143,6 +144,7 @@ private:
     void cmd_part(const Words &w);
     void cmd_dialog(const Words &w);
     void cmd_fail(const Words &w);
+    void cmd_withhold(const Words &w);
     void cmd_save_part(const Words &w);
     void cmd_undo(const Words &w);
     void report(const std::string &utf8); // under the running line, or a heading before the first

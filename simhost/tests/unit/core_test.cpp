@@ -266,8 +266,13 @@ TEST_F(CoreTest, FailureTextsForEveryCode)
     char message[HOST_FAIL_MESSAGE_SIZE + 10];
     std::memset(message, '#', sizeof message);
     ASSERT_EQ(UF_get_fail_message(c, message), 0);
-    EXPECT_EQ(std::strlen(message), 132u);
+    EXPECT_EQ(std::string(message, HOST_FAIL_MESSAGE_SIZE), std::string(HOST_FAIL_MESSAGE_SIZE, 'x'))
+        << "a longer text fills the 133 bytes, with no terminator";
     EXPECT_EQ(message[133], '#') << "nothing written past the 133 bytes";
+    std::string fits(132, 'y');
+    std::memset(message, '#', sizeof message);
+    ASSERT_EQ(UF_get_fail_message(sim_fail_define(fits.c_str()), message), 0);
+    EXPECT_STREQ(message, fits.c_str());
 
     sim_fail_queue("UF_initialize", 5);
     UF_initialize();
