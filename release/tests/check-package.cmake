@@ -17,6 +17,12 @@ set(root ${WORKDIR}/unpacked/${name})
 check_archive_says(${root} ${name}
   "# velmora ${VERSION} (${WIDTH}): read me first;It loads in simhost only;velmora-${VERSION}-source.zip;velmora-${VERSION}-${WIDTH}.zip"
   "For the stand-in host simhost only: linked against libhostcore.dll and libhostui.dll")
+# Nor does it send its DLL to a host of its width.
+file(READ ${root}/README.md readme)
+string(REGEX REPLACE "[ \n]+" " " readme "${readme}")
+if(readme MATCHES "this archive is for a [0-9]+-bit host")
+  message(FATAL_ERROR "${name}.zip: README.md should not say this archive is for a host: '${CMAKE_MATCH_0}'")
+endif()
 # The DLL as shipped, stripped, still loads and runs a session.
 string(REPLACE "|" ";" run_env "${RUN_ENV}")
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${run_env} ${EMULATOR} ${SIMHOST} --plugin ${root}/velmora.dll ${SESSION}

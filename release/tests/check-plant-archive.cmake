@@ -8,30 +8,9 @@
 cmake_policy(SET CMP0057 NEW)
 include(${CMAKE_CURRENT_LIST_DIR}/release-archive.cmake)
 
-# The operations of each host library, read from the stand-in build's DLL.
-function(imports_of dll out_var)
-  execute_process(COMMAND ${OBJDUMP} -p ${dll} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "objdump -p ${dll} failed")
-  endif()
-  string(REPLACE ";" "," dump "${dump}")
-  string(REPLACE "\n" ";" lines "${dump}")
-  set(library "")
-  set(result "")
-  foreach(line IN LISTS lines)
-    if(line MATCHES "DLL Name: (.+)$")
-      string(TOLOWER "${CMAKE_MATCH_1}" library)
-      list(APPEND result "${library}")
-    elseif(library AND line MATCHES "^\t[0-9a-f]+\t +[0-9]+  ([A-Za-z_][A-Za-z0-9_@]*)$")
-      list(APPEND result "${library}:${CMAKE_MATCH_1}")
-    elseif(line STREQUAL "")
-      set(library "")
-    endif()
-  endforeach()
-  set(${out_var} "${result}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../def-files.cmake)
 
-imports_of(${LIBRARY} stand_in)
+imports_of(${OBJDUMP} ${LIBRARY} stand_in)
 set(core "")
 set(ui "")
 foreach(entry IN LISTS stand_in)
@@ -46,26 +25,6 @@ if(NOT core OR NOT ui)
 endif()
 
 file(REMOVE_RECURSE ${WORKDIR})
-file(MAKE_DIRECTORY ${WORKDIR}/host)
-# Library file names of two styles, neither the stand-in's.
-set(core_dll plantkernel.dll)
-set(ui_dll plantdialogs.dll)
-set(core_lib ${WORKDIR}/host/kernel-imports.lib)
-set(ui_lib ${WORKDIR}/host/libplantdialogs.dll.a)
-# dlltool leaves an empty file in the temporary folder for every assembler it
-# runs, and its own pieces in the folder it runs in: both kept in this one.
-file(MAKE_DIRECTORY ${WORKDIR}/host/tmp)
-foreach(side core ui)
-  list(JOIN ${side} "\n" names)
-  file(WRITE ${WORKDIR}/host/${side}.def "LIBRARY ${${side}_dll}\nEXPORTS\n${names}\n")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${WORKDIR}/host/tmp
-                          ${DLLTOOL} -d ${WORKDIR}/host/${side}.def -l ${${side}_lib} -D ${${side}_dll}
-                  WORKING_DIRECTORY ${WORKDIR}/host/tmp RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "dlltool failed on ${side}.def")
-  endif()
-endforeach()
-file(REMOVE_RECURSE ${WORKDIR}/host/tmp)
 
 # The source archive, with its checksum, and nothing of a build, of the
 # browser tests' packages or of version control in it.
@@ -85,7 +44,7 @@ foreach(entry IN LISTS listing)
   endif()
 endforeach()
 foreach(needed CMakeLists.txt CMakePresets.json release/plant-archive.cmake tools/setup dialog/velmora.dlg
-        src/CMakeLists.txt cmake/mingw-i686.cmake LICENSE)
+        src/CMakeLists.txt cmake/mingw-i686.cmake LICENSE release/imports/host-core.def release/imports/host-ui.def)
   if(NOT "${source_name}/${needed}" IN_LIST listing)
     message(FATAL_ERROR "${source_name}.zip lacks ${needed}")
   endif()
@@ -98,6 +57,47 @@ set(unpacked ${plant}/${source_name})
 if(NOT rc EQUAL 0 OR NOT IS_DIRECTORY ${unpacked})
   message(FATAL_ERROR "unpacking ${source_name}.zip made no folder ${source_name}")
 endif()
+# The import libraries, made as the guide says from the source archive's .def
+# files under the host DLLs' own names: the core one by MinGW's dlltool, the
+# dialog one in Microsoft's form (what the Microsoft librarian makes from a
+# .def) by llvm-dlltool, which llvm-lib must then read. Their file names are
+# of two styles, neither the stand-in's.
+file(MAKE_DIRECTORY ${WORKDIR}/host)
+set(core_dll plantkernel.dll)
+set(ui_dll plantdialogs.dll)
+set(core_lib ${WORKDIR}/host/kernel-imports.lib)
+set(ui_lib ${WORKDIR}/host/libplantdialogs.dll.a)
+if(WIDTH STREQUAL "win64")
+  set(machine i386:x86-64)
+  set(other_machine i386)
+  set(other_bits 32)
+else()
+  set(machine i386)
+  set(other_machine i386:x86-64)
+  set(other_bits 64)
+endif()
+# dlltool leaves an empty file in the temporary folder for every assembler it
+# runs, and its own pieces in the folder it runs in: both kept in this one.
+function(make_import_library tool def dll library)
+  file(MAKE_DIRECTORY ${WORKDIR}/host/tmp)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${WORKDIR}/host/tmp ${tool} -d ${def} -D ${dll} -l ${library}
+                  WORKING_DIRECTORY ${WORKDIR}/host/tmp RESULT_VARIABLE rc)
+  file(REMOVE_RECURSE ${WORKDIR}/host/tmp)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${tool} failed on ${def}")
+  endif()
+endfunction()
+make_import_library(${DLLTOOL} ${unpacked}/release/imports/host-core.def ${core_dll} ${core_lib})
+if(LLVM_DLLTOOL)
+  make_import_library("${LLVM_DLLTOOL};-m;${machine}" ${unpacked}/release/imports/host-ui.def ${ui_dll} ${ui_lib})
+  execute_process(COMMAND ${LLVM_LIB} /list ${ui_lib} OUTPUT_VARIABLE members RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT members MATCHES "${ui_dll}")
+    message(FATAL_ERROR "llvm-lib cannot read ${ui_lib} (status ${rc}):\n${members}")
+  endif()
+else()
+  make_import_library(${DLLTOOL} ${unpacked}/release/imports/host-ui.def ${ui_dll} ${ui_lib})
+endif()
+
 # The documented command, from the unpacked folder, with the import
 # libraries named relative to it; the item sheet's generator runs in this
 # test's Wine prefix.
@@ -108,6 +108,10 @@ execute_process(COMMAND ${CMAKE_COMMAND} -DCORE=${core_arg} -DUI=${ui_lib} -DWID
                 WORKING_DIRECTORY ${unpacked} OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the plant's command failed:\n${log}")
+endif()
+# A plant reads every line it prints: no warning of CMake's own.
+if(log MATCHES "CMake Warning|Syntax error|Invalid escape")
+  message(FATAL_ERROR "the plant's command warned:\n${log}")
 endif()
 set(build ${unpacked}/build/plant-${WIDTH})
 set(name velmora-${VERSION}-${WIDTH})
@@ -125,7 +129,7 @@ check_archive_says(${root} ${name}
   "This is the plant's archive;imports the host's DLLs ${core_dll} and ${ui_dll}"
   "For the plant's host: linked against ${core_dll} and ${ui_dll}")
 
-imports_of(${root}/velmora.dll built)
+imports_of(${OBJDUMP} ${root}/velmora.dll built)
 set(dlls "")
 foreach(entry IN LISTS built)
   if(NOT entry MATCHES ":")
@@ -146,3 +150,31 @@ foreach(side core ui)
   endforeach()
 endforeach()
 message("imports: ${dlls}")
+
+# The .def files go to the plant too, as in the source.
+foreach(side core ui)
+  file(SHA256 ${root}/imports/host-${side}.def shipped)
+  file(SHA256 ${unpacked}/release/imports/host-${side}.def source)
+  if(NOT shipped STREQUAL source)
+    message(FATAL_ERROR "${name}.zip: imports/host-${side}.def differs from the source's release/imports/host-${side}.def")
+  endif()
+endforeach()
+
+# The same command again, given a core library of the other width: it stops
+# before the link with one line naming the file, its width and the build
+# asked, and leaves no archive where the guide looks.
+set(wrong_lib ${WORKDIR}/host/core-${other_bits}.lib)
+make_import_library("${LLVM_DLLTOOL};-m;${other_machine}" ${unpacked}/release/imports/host-core.def ${core_dll} ${wrong_lib})
+execute_process(COMMAND ${CMAKE_COMMAND} -DCORE=${wrong_lib} -DUI=${ui_lib} -DWIDTH=${bits} -DVELMORA_WINEPREFIX=${WINEPREFIX}
+                        -P release/plant-archive.cmake
+                WORKING_DIRECTORY ${unpacked} OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE rc)
+string(REPLACE "(" "\\(" wanted_line "CORE ${wrong_lib} is a ${other_bits}-bit import library, but this is the ${bits}-bit build (WIDTH=${bits})")
+string(REPLACE ")" "\\)" wanted_line "${wanted_line}")
+if(rc EQUAL 0 OR NOT log MATCHES "\n +${wanted_line}: [^\n]+\n" OR log MATCHES "undefined reference")
+  message(FATAL_ERROR "a ${other_bits}-bit core library given to the ${bits}-bit build: expected the one line\n"
+                      "  ${wanted_line}: ...\nfound (status ${rc}):\n${log}")
+endif()
+file(GLOB left ${build}/release/*.zip* ${build}/release/*-symbols ${build}/packing)
+if(left)
+  message(FATAL_ERROR "the failed run left ${left} where the guide looks for the archive")
+endif()

@@ -1,8 +1,8 @@
 # What every release archive of the plug-in must be, the project's and a
 # plant's alike: exactly the plug-in without debug data or symbol table, its
-# item sheet, the plant's read-me, the guide and SHA256SUMS; every checksum
-# right, the archive's own too; no link to a file it lacks; the DLL of the
-# width its name gives; the symbols beside it. Unpacks NAME.zip of FOLDER into UNPACKED.
+# item sheet, the plant's read-me, the guide, the host libraries' .def files
+# and SHA256SUMS; every checksum right, the archive's own too; no link to a
+# file it lacks; the DLL of the width its name gives; the symbols beside it. Unpacks NAME.zip of FOLDER into UNPACKED.
 
 # ZIP.sha256 beside ZIP holds the archive's own checksum, as sha256sum writes it.
 function(check_checksum_beside zip)
@@ -35,7 +35,8 @@ function(check_release_archive folder name unpacked)
   list(SORT files)
   set(wanted "")
   foreach(file velmora.dll velmora-dialog-items.md velmora-dialog-items.csv docs/real-host.md docs/messages.md
-          docs/template-files.md docs/limits.md README.md LICENSE CHANGELOG.md SHA256SUMS)
+          docs/template-files.md docs/limits.md README.md LICENSE CHANGELOG.md SHA256SUMS
+          imports/host-core.def imports/host-ui.def)
     list(APPEND wanted ${name}/${file})
   endforeach()
   list(SORT wanted)
