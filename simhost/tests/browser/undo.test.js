@@ -35,7 +35,7 @@ test("Undo takes an Apply back; an empty text asks, Cancel writes nothing, Clear
   await page.locator('[data-button="apply"]').click();
   const question = page.locator('[data-box="message"]');
   await expect(question.locator("[data-line]").first()).toHaveText("The description is empty");
-  await expect(question.locator("[data-line]").nth(1)).toHaveText("2 selected operations/programs would lose their DESC1.");
+  await expect(question.locator("[data-line]").nth(1)).toHaveText("1 of the 2 selected operations/programs would lose its DESC1.");
   await question.locator('[data-answer="Cancel"]').click();
   await expect(page.locator("[data-box]")).toHaveCount(0);
   await expect(node(page, "ROUGH_POCKET")).toHaveAttribute("data-desc", before);
