@@ -4,6 +4,6 @@
 # misspelled check is never silently dropped. What each does: the table in
 # docs/simhost.md ("Session scripts in the test suite").
 set(SESSION_HEADER_WORDS
-  args scratch status env only
+  args reading scratch status env only
   transcript transcript-next transcript-not no-transcript
   file make-file make-fifo make-link)

@@ -182,14 +182,38 @@ char *hand_out_text(const object &o, const attribute &a)
     return copy;
 }
 
+// A folder counts as there or not by the reading of folder-exists.
 bool path_exists(const char *path)
 {
+    bool folders = sim_reading(SIM_FOLDER_EXISTS) == SIM_FOLDER_EXISTS_EXISTS;
 #ifdef _WIN32
-    return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (folders || !(attributes & FILE_ATTRIBUTE_DIRECTORY));
 #else
     struct stat info;
-    return stat(path, &info) == 0;
+    return stat(path, &info) == 0 && (folders || !S_ISDIR(info.st_mode));
 #endif
+}
+
+// Every member below the group, each once: a member, then its own members,
+// depth first. The part is a tree, so nothing comes twice.
+std::vector<host_tag> members_below(const object &group)
+{
+    std::vector<host_tag> out;
+    std::vector<std::pair<const object *, size_t>> path{{&group, 0}};
+    while (!path.empty()) {
+        auto &top = path.back();
+        if (top.second == top.first->members.size()) {
+            path.pop_back();
+            continue;
+        }
+        host_tag member = top.first->members[top.second++];
+        out.push_back(member);
+        const object *o = find_object(member);
+        if (o && o->group)
+            path.push_back({o, 0});
+    }
+    return out;
 }
 
 } // namespace
@@ -449,7 +473,9 @@ HOSTCORE_API int UF_NCGROUP_cycle_members(host_tag group, host_member_visitor vi
         return host_refuse(op, HOST_ERR_INVALID_TAG, "no object has " + tag_text(group));
     if (!o->group)
         return host_refuse(op, HOST_ERR_NOT_A_GROUP, tag_text(group) + " is an operation, not a group");
-    const std::vector<host_tag> members = o->members;
+    std::vector<host_tag> members = o->members;
+    if (sim_reading(SIM_GROUP_MEMBERS) == SIM_GROUP_MEMBERS_ALL)
+        members = members_below(*o);
     for (host_tag member : members) {
         host_logical more = visitor(member, data);
         sim_capture_drain(0);

@@ -39,6 +39,7 @@ struct Options {
     Given plugin, part, dialog, save_part, record, files;
     bool interactive = false, quiet = false, serve = false;
     int port = 0;
+    std::vector<std::string> readings; // FACT=READING, in the order given
 };
 
 // The options, for the command line and for a script's `#! args` lines.
@@ -65,6 +66,10 @@ void add_options(CLI::App &app, Options &o)
                    "replays it")
         ->type_name("FILE");
     app.add_flag("-q,--quiet", o.quiet, "print only failed checks, errors and the closing line");
+    app.add_option("--reading", o.readings,
+                   "the host answers a fact the real host may answer otherwise by this reading, such as "
+                   "list-unselected=empty (docs/host-facts.md lists the facts; repeatable)")
+        ->type_name("FACT=READING");
     // Paths may start with '/' (Wine passes Unix paths through); no option does.
     app.allow_windows_style_options(false);
 }
@@ -173,26 +178,20 @@ bool take_script_options(const std::vector<ScriptFrontEnd::Args> &head, const st
         options.interactive = from.interactive;
     if (command_line.count("--quiet") == 0 && app.count("--quiet") > 0)
         options.quiet = from.quiet;
+    // The command line's readings come after, and so win.
+    options.readings.insert(options.readings.begin(), from.readings.begin(), from.readings.end());
     return true;
 }
 
-} // namespace
-
-bool read_options(int argc, char **argv, RunOptions &run, int &status)
+// The command line into given; false with status set when simhost stops
+// here (help, version, a wrong command line).
+bool parse_command_line(CLI::App &app, Options &given, int argc, char **argv, int &status)
 {
-    status = EXIT_BAD_INPUT;
-    CLI::App app{"simhost: the stand-in CAD/CAM host. Loads the plug-in library, calls ufusr and runs\n"
-                 "its dialog from a session script (SCRIPT, or '-' for standard input), or from a person\n"
-                 "typing the same commands (-i; type help for the list). A script's '#! args' lines at its\n"
-                 "top give options as here (paths from the script's folder); options given here win.",
-                 "simhost"};
-    Options given;
     add_options(app, given);
     app.footer("Exit status: 0 when every check held, 1 when a check failed, 2 when the command line, the\n"
                "script, a part file or a dialog file is wrong (an interactive session refuses a wrong line\n"
                "and goes on). The last line is \"N passed, M failed\".");
     app.set_version_flag("--version", "simhost " SIMHOST_VERSION);
-
     try {
         // The arguments in UTF-8 whatever the code page (a Cyrillic name on
         // a Windows whose ANSI code page is not 1251 included).
@@ -213,76 +212,84 @@ bool read_options(int argc, char **argv, RunOptions &run, int &status)
         command_line_error(std::string(e.what()) + " (simhost --help lists the options)");
         return false;
     }
-    const std::string here = current_folder();
-    for (Given *g : {&given.plugin, &given.part, &given.dialog, &given.save_part, &given.record, &given.files}) {
-        g->folder = here;
-        g->utf8 = true;
-    }
-    const std::string &script = given.script;
+    return true;
+}
 
-    if (given.interactive && !script.empty())
+// The ways of running that exclude each other.
+bool fronts_agree(const Options &given)
+{
+    if (given.interactive && !given.script.empty())
         return refused("-i takes the commands from the terminal: give -i or a script, not both");
 #if !defined(SIMHOST_SERVE)
     if (given.serve)
         return refused("--serve: this simhost is built without browser sessions (the HTTP library "
                        "has no Windows build here); use the Linux simhost");
 #endif
-    if (given.serve && (given.interactive || !script.empty()))
+    if (given.serve && (given.interactive || !given.script.empty()))
         return refused("--serve takes the session from the browser: give --serve, -i or a script, "
                        "not two of them");
     if (!given.serve && (given.port != 0 || !given.files.text.empty()))
         return refused("--port and --files are for browser sessions (--serve)");
     if (given.port < 0 || given.port > 65535)
         return refused("--port: a port is 0 to 65535");
-    bool live = given.serve || given.interactive || (script.empty() && stdin_is_terminal());
+    return true;
+}
 
-    // The script is read from here on; its top may give more options.
-    if (!live) {
-        std::FILE *script_stream = stdin;
-        std::string label = "<stdin>", folder = here;
-        if (!script.empty() && script != "-") {
-            std::string absolute = path_absolute(script, here);
-            label = path_for_display(absolute);
-            folder = folder_of(absolute);
-            // Only a regular file: a folder would read as an empty script, a
-            // device or a pipe never end.
-            std::string problem;
-            script_stream = simtext::open_regular_file(absolute, problem);
-            if (!script_stream)
-                return refused("cannot read the script " + script + ": " + problem);
-        } else {
-            std::string problem;
-            if (!simtext::is_regular_file(stdin, problem) && problem.find("folder") != std::string::npos)
-                return refused("cannot read the script from standard input: it " + problem);
-        }
-        run.script_label = label;
-        run.source.reset(new StreamLineSource(script_stream, script_stream != stdin, label, folder));
-        run.script.reset(new ScriptFrontEnd(*run.source));
-        std::vector<ScriptFrontEnd::Args> head;
-        std::string problem;
-        if (!run.script->read_head(head, problem))
-            return refused(problem);
-        if (run.script->wants_scratch()) {
-            std::string scratch;
-            if (!scratch_folder(folder, scratch, problem))
-                return refused(label + ": #! scratch: " + problem);
-            folder = scratch;
-            run.source->set_folder(folder);
-        }
-        if (!take_script_options(head, folder, app, given))
-            return false;
-        if (given.interactive)
-            return refused("-i takes the commands from the terminal: give -i or a script, not both");
+// Opens the script and reads its head, whose options join given.
+bool open_script(CLI::App &app, Options &given, const std::string &here, RunOptions &run)
+{
+    const std::string &script = given.script;
+    std::FILE *script_stream = stdin;
+    std::string label = "<stdin>", folder = here;
+    std::string problem;
+    if (!script.empty() && script != "-") {
+        std::string absolute = path_absolute(script, here);
+        label = path_for_display(absolute);
+        folder = folder_of(absolute);
+        // Only a regular file: a folder would read as an empty script, a
+        // device or a pipe never end.
+        script_stream = simtext::open_regular_file(absolute, problem);
+        if (!script_stream)
+            return refused("cannot read the script " + script + ": " + problem);
+    } else if (!simtext::is_regular_file(stdin, problem) && problem.find("folder") != std::string::npos) {
+        return refused("cannot read the script from standard input: it " + problem);
     }
+    run.script_label = label;
+    run.source.reset(new StreamLineSource(script_stream, script_stream != stdin, label, folder));
+    run.script.reset(new ScriptFrontEnd(*run.source));
+    std::vector<ScriptFrontEnd::Args> head;
+    if (!run.script->read_head(head, problem))
+        return refused(problem);
+    if (run.script->wants_scratch()) {
+        std::string scratch;
+        if (!scratch_folder(folder, scratch, problem))
+            return refused(label + ": #! scratch: " + problem);
+        folder = scratch;
+        run.source->set_folder(folder);
+    }
+    if (!take_script_options(head, folder, app, given))
+        return false;
+    if (given.interactive)
+        return refused("-i takes the commands from the terminal: give -i or a script, not both");
+    return true;
+}
 
-    if (live && given.quiet)
-        return refused("--quiet is for scripts: an interactive session shows what a person needs to see");
-    if (!given.record.text.empty() && !live)
-        return refused("--record records an interactive or browser session (-i, --serve), not a script");
-    run.front = given.serve ? RunOptions::BROWSER : live ? RunOptions::TERMINAL : RunOptions::SCRIPT;
+// The host's readings, the script's first and the command line's after, so
+// the command line wins for a fact both name.
+bool take_readings(const Options &given)
+{
+    for (const std::string &reading : given.readings) {
+        char problem[300];
+        if (sim_reading_set(reading.c_str(), problem, sizeof problem) != 0)
+            return refused(std::string("--reading: ") + problem);
+    }
+    return true;
+}
 
+// The plug-in and the dialog file it is served.
+bool plugin_and_dialog(const Options &given, RunOptions &run)
+{
     SessionOptions &options = run.session;
-    options.quiet = given.quiet;
     if (given.plugin.text.empty())
         options.plugin = path_join(program_folder(), library_file_name("velmora"));
     else if (!plugin_path(given.plugin, options.plugin))
@@ -302,6 +309,14 @@ bool read_options(int argc, char **argv, RunOptions &run, int &status)
         else if (errno != ENOENT)
             return refused("--dialog: " + path_for_display(run.dialog_file) + " " + problem);
     }
+    return true;
+}
+
+// The other paths: the part, where it is saved, the recording, the files the
+// browser's file box shows.
+bool other_paths(const Options &given, const std::string &here, RunOptions &run)
+{
+    SessionOptions &options = run.session;
     if (!given.part.text.empty() && !argument_path(given.part, "--part", options.part))
         return false;
     if (!given.save_part.text.empty() && !argument_path(given.save_part, "--save-part", options.save_part))
@@ -319,6 +334,41 @@ bool read_options(int argc, char **argv, RunOptions &run, int &status)
         else if (!argument_path(given.files, "--files", run.files))
             return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool read_options(int argc, char **argv, RunOptions &run, int &status)
+{
+    status = EXIT_BAD_INPUT;
+    CLI::App app{"simhost: the stand-in CAD/CAM host. Loads the plug-in library, calls ufusr and runs\n"
+                 "its dialog from a session script (SCRIPT, or '-' for standard input), or from a person\n"
+                 "typing the same commands (-i; type help for the list). A script's '#! args' lines at its\n"
+                 "top give options as here (paths from the script's folder); options given here win.",
+                 "simhost"};
+    Options given;
+    if (!parse_command_line(app, given, argc, argv, status))
+        return false;
+    const std::string here = current_folder();
+    for (Given *g : {&given.plugin, &given.part, &given.dialog, &given.save_part, &given.record, &given.files}) {
+        g->folder = here;
+        g->utf8 = true;
+    }
+    if (!fronts_agree(given))
+        return false;
+    bool live = given.serve || given.interactive || (given.script.empty() && stdin_is_terminal());
+    // The script is read from here on; its top may give more options.
+    if (!live && !open_script(app, given, here, run))
+        return false;
+    if (live && given.quiet)
+        return refused("--quiet is for scripts: an interactive session shows what a person needs to see");
+    if (!given.record.text.empty() && !live)
+        return refused("--record records an interactive or browser session (-i, --serve), not a script");
+    run.front = given.serve ? RunOptions::BROWSER : live ? RunOptions::TERMINAL : RunOptions::SCRIPT;
+    run.session.quiet = given.quiet;
+    if (!take_readings(given) || !plugin_and_dialog(given, run) || !other_paths(given, here, run))
+        return false;
     status = 0;
     return true;
 }

@@ -149,6 +149,37 @@ SIMCORE_API int sim_undo_marks_set(void);
 // benchmarks, which apply far more often than a session may set marks.
 SIMCORE_API void sim_undo_reset(void);
 
+// ---- Readings: the host's rules where the real host's are not known ----
+
+// Each fact the real host may answer in more than one way, and its readings;
+// reading 0 of each is the default, the harshest for the plug-in.
+enum sim_fact {
+    SIM_LIST_UNSELECTED,  // a code-2 ask of the list with no item selected
+    SIM_GROUP_MEMBERS,    // which members cycling a group presents
+    SIM_NODE_REPEATS,     // the navigator's array for a node selected twice
+    SIM_NOTHING_SELECTED, // the navigator's answer when nothing is selected
+    SIM_FOLDER_EXISTS,    // UF_CFI_ask_file_exist on a folder
+    SIM_ITEM_TEXT_LIMIT,  // a set of more than 132 bytes into the text field or a list item
+    SIM_FACT_COUNT
+};
+enum { SIM_LIST_UNSELECTED_REFUSED, SIM_LIST_UNSELECTED_EMPTY };
+enum { SIM_GROUP_MEMBERS_DIRECT, SIM_GROUP_MEMBERS_ALL };
+enum { SIM_NODE_REPEATS_KEPT, SIM_NODE_REPEATS_UNIQUE };
+enum { SIM_NOTHING_SELECTED_EMPTY_ARRAY, SIM_NOTHING_SELECTED_NO_ARRAY, SIM_NOTHING_SELECTED_REFUSED };
+enum { SIM_FOLDER_EXISTS_EXISTS, SIM_FOLDER_EXISTS_MISSING };
+enum { SIM_ITEM_TEXT_REFUSED, SIM_ITEM_TEXT_CUT, SIM_ITEM_TEXT_KEPT };
+
+// The reading the host takes for the fact now.
+SIMCORE_API int sim_reading(int fact);
+// "FACT=READING": switches the host to that reading. 0, or -1 with what is
+// wrong (UTF-8, naming the facts or readings there are) in error.
+SIMCORE_API int sim_reading_set(const char *fact_reading, char *error, size_t error_size);
+// The fact's name and the name of its reading now; null past the last fact.
+SIMCORE_API const char *sim_fact_name(int fact);
+SIMCORE_API const char *sim_reading_name(int fact);
+// Every fact back to its default reading.
+SIMCORE_API void sim_readings_reset(void);
+
 // ---- Memory the host hands out, host contexts, a run's balance ----
 
 // Bits: a release call names the kinds it takes back.

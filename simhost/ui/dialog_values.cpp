@@ -79,6 +79,26 @@ int check_record(const char *op, int dialog_id, const struct host_item_value *va
     return 0;
 }
 
+// A text set into the text field or a list item, by the reading of the
+// host's limit: 0 and the text the item takes, or the code of a refusal.
+int item_text(const char *op, const std::string &item, const char *given, std::string &text)
+{
+    text = given;
+    if (text.size() <= HOST_ATTR_TEXT_MAX)
+        return 0;
+    int reading = sim_reading(SIM_ITEM_TEXT_LIMIT);
+    if (reading == SIM_ITEM_TEXT_REFUSED)
+        return host_refuse(op, HOST_ERR_TEXT_TOO_LONG,
+                           item + ": a text of " + std::to_string(text.size()) + " bytes, the most is " +
+                               std::to_string(HOST_ATTR_TEXT_MAX) + " (reading item-text-limit=refused)");
+    if (reading == SIM_ITEM_TEXT_CUT) {
+        text.resize(HOST_ATTR_TEXT_MAX);
+        host_note(std::string(op) + ": " + item + ": the text cut to " + std::to_string(HOST_ATTR_TEXT_MAX) +
+                  " bytes (reading item-text-limit=cut)");
+    }
+    return 0;
+}
+
 } // namespace
 
 extern "C" {
@@ -106,6 +126,12 @@ HOSTUI_API int UF_STYLER_ask_value(int dialog_id, struct host_item_value *value)
         return 0;
     }
     if (kind == LIST_ITEM && attr == HOST_ITEM_VALUE) {
+        if (d.selected < 0 && sim_reading(SIM_LIST_UNSELECTED) == SIM_LIST_UNSELECTED_REFUSED) {
+            value->value.string = nullptr;
+            value->count = 0;
+            return host_refuse(op, HOST_ERR_INDEX_RANGE,
+                               item + " has no selected item to give (reading list-unselected=refused)");
+        }
         hand_out_text(value, d.selected >= 0 ? d.items.copy(static_cast<size_t>(d.selected)) : std::string(), item);
         return 0;
     }
@@ -138,7 +164,10 @@ HOSTUI_API int UF_STYLER_set_value(int dialog_id, struct host_item_value *value)
     if (kind == TEXT_ITEM && attr == HOST_ITEM_VALUE) {
         if (!value->value.string)
             return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "the text for " + item + " is null");
-        d.text = value->value.string;
+        std::string text;
+        if (int code = item_text(op, item, value->value.string, text))
+            return code;
+        d.text = text;
         return 0;
     }
     if (kind != LIST_ITEM)
@@ -151,18 +180,22 @@ HOSTUI_API int UF_STYLER_set_value(int dialog_id, struct host_item_value *value)
                                    items_text(count));
         d.selected = index;
         return 0;
-    case HOST_ITEM_LIST_INSERT:
+    case HOST_ITEM_LIST_INSERT: {
         if (!value->value.string)
             return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "the text to insert into " + item + " is null");
         if (index < 0 || static_cast<size_t>(index) > count)
             return host_refuse(op, HOST_ERR_INDEX_RANGE,
                                item + ": cannot insert at sub-item " + std::to_string(index) + ", the list holds " +
                                    items_text(count) + " (0 to " + std::to_string(count) + " allowed)");
-        d.items.insert(static_cast<size_t>(index), value->value.string);
+        std::string text;
+        if (int code = item_text(op, item, value->value.string, text))
+            return code;
+        d.items.insert(static_cast<size_t>(index), text.c_str());
         ++d.items_version;
         if (d.selected >= index)
             ++d.selected;
         return 0;
+    }
     case HOST_ITEM_LIST_DELETE:
         if (index != -1)
             return host_refuse(op, HOST_ERR_INDEX_RANGE,

@@ -1,4 +1,5 @@
 // The operation navigator: its view and the nodes selected in it.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,20 @@ navigator_state &navigator()
 {
     static navigator_state state;
     return state;
+}
+
+// The selection as the navigator hands it out: a node selected twice comes
+// twice, or once by the reading of node-repeats.
+std::vector<host_tag> selected_nodes()
+{
+    const std::vector<host_tag> &selection = navigator().selection;
+    if (sim_reading(SIM_NODE_REPEATS) == SIM_NODE_REPEATS_KEPT)
+        return selection;
+    std::vector<host_tag> unique;
+    for (host_tag tag : selection)
+        if (std::find(unique.begin(), unique.end(), tag) == unique.end())
+            unique.push_back(tag);
+    return unique;
 }
 
 } // namespace
@@ -42,14 +57,19 @@ HOSTUI_API int UF_UI_ONT_ask_selected_nodes(int *count, host_tag **nodes)
     }
     if (!count || !nodes)
         return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "count or nodes is null");
-    const std::vector<host_tag> &selection = navigator().selection;
+    std::vector<host_tag> selection = selected_nodes();
     *count = static_cast<int>(selection.size());
     *nodes = nullptr;
-    if (selection.empty())
+    int nothing = sim_reading(SIM_NOTHING_SELECTED);
+    if (selection.empty() && nothing == SIM_NOTHING_SELECTED_REFUSED)
+        return host_refuse(op, HOST_ERR_FAILED, "nothing is selected in the navigator (reading nothing-selected=refused)");
+    if (selection.empty() && nothing == SIM_NOTHING_SELECTED_NO_ARRAY)
         return 0;
+    // An empty selection still hands out an array to give back (nothing-selected=empty-array).
     size_t size = selection.size() * sizeof(host_tag);
-    auto *array = static_cast<host_tag *>(sim_memory_hand_out(size, SIM_MEMORY_NODES));
-    std::memcpy(array, selection.data(), size);
+    auto *array = static_cast<host_tag *>(sim_memory_hand_out(size > 0 ? size : sizeof(host_tag), SIM_MEMORY_NODES));
+    if (size > 0)
+        std::memcpy(array, selection.data(), size);
     std::string what = "the array of " + std::to_string(selection.size()) +
                        (selection.size() == 1 ? " selected node" : " selected nodes");
     sim_memory_describe(array, what.c_str(), 0);

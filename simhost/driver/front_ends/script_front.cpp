@@ -1,6 +1,7 @@
 #include "script_front.h"
 
 #include "session/session_text.h"
+#include "sim_control.h"
 #include "text/words.h"
 
 static bool is_head_line(const std::string &text)
@@ -74,6 +75,24 @@ bool ScriptFrontEnd::read_head(std::vector<Args> &args, std::string &problem)
                 return false;
             }
             scratch_ = true;
+            continue;
+        }
+        if (word == "reading") {
+            // One FACT=READING, checked here so a wrong one is told at its line.
+            size_t from = line.text.find_first_not_of(" \t", rest);
+            size_t to = line.text.find_last_not_of(" \t\r");
+            std::string reading = from == std::string::npos ? std::string() : line.text.substr(from, to + 1 - from);
+            char error[300];
+            if (reading.find_first_of(" \t") != std::string::npos ||
+                sim_reading_set(reading.c_str(), error, sizeof error) != 0) {
+                problem = where(line) + ": #! reading: " +
+                          (reading.find_first_of(" \t") != std::string::npos ? "one FACT=READING a line" : error);
+                return false;
+            }
+            Args a;
+            a.line = line;
+            a.words = {"--reading", reading};
+            args.push_back(a);
             continue;
         }
         if (word != "args")

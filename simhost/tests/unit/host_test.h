@@ -81,6 +81,7 @@ protected:
             hooks::dialog_opened,  hooks::dialog_closed, hooks::run_dialog,   hooks::input_error};
         sim_set_hooks(&all);
         sim_fail_clear();
+        sim_readings_reset();
         sim_set_application(HOST_APPLICATION_CAM);
         sim_part_reset(1, 0);
         sim_select(nullptr, 0);

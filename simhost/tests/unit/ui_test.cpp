@@ -432,8 +432,12 @@ TEST_F(UiTest, AsksHandOutWhatTheRightCallsGiveBack)
                   UF_STYLER_free_value(&text);
 
                   host_item_value selected = item("LIST_DESCR", HOST_ITEM_VALUE);
+                  EXPECT_NE(UF_STYLER_ask_value(dialog_id, &selected), 0) << "nothing selected: refused";
+                  EXPECT_EQ(selected.value.string, nullptr) << "a refused ask hands nothing out";
+                  UF_STYLER_free_value(&selected);
+                  ASSERT_EQ(sim_reading_set("list-unselected=empty", nullptr, 0), 0);
                   ASSERT_EQ(UF_STYLER_ask_value(dialog_id, &selected), 0);
-                  EXPECT_STREQ(selected.value.string, "") << "nothing selected: an empty text";
+                  EXPECT_STREQ(selected.value.string, "") << "nothing selected, list-unselected=empty: an empty text";
                   UF_STYLER_free_value(&selected);
 
                   host_item_value all = item("LIST_DESCR", HOST_ITEM_LIST_ALL);
@@ -477,6 +481,7 @@ TEST_F(UiTest, ReleaseMistakesAreCaught)
     const row rows[] = {
         {"ask never released",
          [](int id) {
+             sim_reading_set("list-unselected=empty", nullptr, 0);
              host_item_value v = item("LIST_DESCR", HOST_ITEM_VALUE);
              UF_STYLER_ask_value(id, &v);
          },
@@ -674,11 +679,35 @@ TEST_F(UiTest, FileboxRefusesAFilterItCannotRead)
 
 TEST_F(UiTest, SelectedNodesAndStatus)
 {
+    // Nothing selected, by each reading: an array of none to give back, no
+    // array, or a refusal.
     int count = -1;
     host_tag *nodes = reinterpret_cast<host_tag *>(&count);
     ASSERT_EQ(UF_UI_ONT_ask_selected_nodes(&count, &nodes), 0);
     EXPECT_EQ(count, 0);
+    ASSERT_NE(nodes, nullptr) << "nothing-selected=empty-array";
+    UF_free(nodes);
+    ASSERT_EQ(sim_reading_set("nothing-selected=no-array", nullptr, 0), 0);
+    nodes = reinterpret_cast<host_tag *>(&count);
+    ASSERT_EQ(UF_UI_ONT_ask_selected_nodes(&count, &nodes), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(nodes, nullptr) << "nothing-selected=no-array";
+    ASSERT_EQ(sim_reading_set("nothing-selected=refused", nullptr, 0), 0);
+    EXPECT_NE(UF_UI_ONT_ask_selected_nodes(&count, &nodes), 0) << "nothing-selected=refused";
     EXPECT_EQ(nodes, nullptr);
+
+    // A node selected twice: passed on twice, or once.
+    const host_tag twice[] = {0x20003, 0x20001, 0x20003};
+    sim_select(twice, 3);
+    ASSERT_EQ(UF_UI_ONT_ask_selected_nodes(&count, &nodes), 0);
+    EXPECT_EQ(count, 3) << "node-repeats=kept";
+    UF_free(nodes);
+    ASSERT_EQ(sim_reading_set("node-repeats=unique", nullptr, 0), 0);
+    ASSERT_EQ(UF_UI_ONT_ask_selected_nodes(&count, &nodes), 0);
+    ASSERT_EQ(count, 2) << "node-repeats=unique";
+    EXPECT_EQ(nodes[0], 0x20003u);
+    EXPECT_EQ(nodes[1], 0x20001u);
+    UF_free(nodes);
 
     const host_tag chosen[] = {0x20003, 0x20001};
     sim_select(chosen, 2);
@@ -695,8 +724,8 @@ TEST_F(UiTest, SelectedNodesAndStatus)
     EXPECT_EQ(sim_navigator_view(), 0);
 
     sim_balance b = end_run();
-    EXPECT_EQ(b.handed_out, 1) << "nothing selected hands nothing out";
-    EXPECT_EQ(b.given_back, 1);
+    EXPECT_EQ(b.handed_out, 4) << "an array of none, two arrays of a selection, and the last";
+    EXPECT_EQ(b.given_back, 4);
 }
 
 } // namespace
