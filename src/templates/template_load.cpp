@@ -307,8 +307,8 @@ enum phrase_file_result read_phrase_file(int dialog_id, const char *path, int po
 // before anything is read or changed: items put at the top of a list that
 // could not be counted would break its order. Rewrite puts them at the top
 // of the emptied list, so it needs no count, which would have the host copy
-// out the whole list only to drop it; it still leaves the list alone when
-// the host cannot answer for it.
+// out the whole list only to drop it; a host that cannot empty the list
+// leaves it as it was (load_template_file).
 static int choose_load(int dialog_id, char *path, int *rewrite)
 {
     if (!choose_file("Specify LOAD file name", "LOAD Specification", "", path))
@@ -327,7 +327,7 @@ static int choose_load(int dialog_id, char *path, int *rewrite)
     if (answer == MERGE_CANCEL)
         return -1;
     *rewrite = answer == MERGE_REWRITE;
-    int position = *rewrite ? (list_answers(dialog_id) ? 0 : -1) : ask_list_count(dialog_id);
+    int position = *rewrite ? 0 : ask_list_count(dialog_id);
     if (position < 0)
         show_message(load_list_unreadable);
     return position;
@@ -384,8 +384,11 @@ void load_template_file(int dialog_id)
     FILE *file = open_load_file(path, block, &convert);
     if (file == NULL)
         return;
-    if (rewrite)
-        clear_template_list(dialog_id);
+    if (rewrite && list_clear(dialog_id) != 0) {
+        fclose(file);
+        show_message(load_list_unreadable);
+        return;
+    }
     struct host_item_value record;
     item_record(&record, LIST_DESCR, HOST_ITEM_LIST_INSERT, 0);
     enum load_stop stop = LOAD_WHOLE;

@@ -52,15 +52,6 @@ int ask_list_count(int dialog_id)
     return count;
 }
 
-int list_answers(int dialog_id)
-{
-    struct host_item_value record;
-    item_record(&record, LIST_DESCR, HOST_ITEM_VALUE, 0);
-    int answered = UF_STYLER_ask_value(dialog_id, &record) == 0;
-    UF_STYLER_free_value(&record);
-    return answered;
-}
-
 int list_insert(int dialog_id, struct host_item_value *record, int position, const char *text)
 {
     item_record(record, LIST_DESCR, HOST_ITEM_LIST_INSERT, position);
@@ -83,12 +74,13 @@ void list_add_selected(int dialog_id, const char *text)
     release_item_record(&record);
 }
 
-void list_clear(int dialog_id)
+int list_clear(int dialog_id)
 {
     struct host_item_value record;
     item_record(&record, LIST_DESCR, HOST_ITEM_LIST_DELETE, -1);
-    UF_STYLER_set_value(dialog_id, &record);
+    int code = UF_STYLER_set_value(dialog_id, &record);
     release_item_record(&record);
+    return code;
 }
 
 int read_item_text(int dialog_id, const char *item_id, char *out, size_t size, size_t *length)

@@ -38,9 +38,6 @@ void set_item_text(int dialog_id, const char *item_id, const char *text);
 // The list's item count (code 6), with the array given straight back; -1
 // when the host could not report the list.
 int ask_list_count(int dialog_id);
-// Whether the host answers for the list at all, asked at the cost of one
-// text (its selected item, code 2): 1, or 0 when it could not.
-int list_answers(int dialog_id);
 // Inserts / selects through the caller's record, which the caller releases
 // once after its last set with release_item_record. An insert returns the
 // host's result: 0, or the code of a refusal.
@@ -48,6 +45,7 @@ int list_insert(int dialog_id, struct host_item_value *record, int position, con
 void list_select(int dialog_id, struct host_item_value *record, int position, const char *text);
 // Puts text at the head of the list and selects it there.
 void list_add_selected(int dialog_id, const char *text);
-void list_clear(int dialog_id);
+// Empties the list: 0, or the host's code when it could not.
+int list_clear(int dialog_id);
 
 #endif
