@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 
@@ -134,9 +135,19 @@ void print_attribute(const char *title, const struct host_attr_value &value)
     }
 }
 
+// The members presented so far, each cycled in its turn after the root's
+// cycling, as the plug-in reaches a program's members whatever the host's
+// cycling of the root presents.
+struct floor_walk {
+    int dialog_id;
+    std::vector<host_tag> members;
+};
+
 host_logical floor_visit(host_tag member, void *data)
 {
-    int dialog_id = *static_cast<int *>(data);
+    floor_walk &walk = *static_cast<floor_walk *>(data);
+    walk.members.push_back(member);
+    int dialog_id = walk.dialog_id;
     int index = 0;
     for (;;) {
         char title[HOST_ATTR_TITLE_SIZE];
@@ -173,7 +184,10 @@ void floor_merge(int dialog_id)
     host_tag setup = 0, root = 0;
     UF_SETUP_ask_setup(&setup);
     UF_SETUP_ask_program_root(setup, &root);
-    UF_NCGROUP_cycle_members(root, floor_visit, &dialog_id);
+    floor_walk walk{dialog_id, {}};
+    UF_NCGROUP_cycle_members(root, floor_visit, &walk);
+    for (size_t i = 0; i < walk.members.size(); ++i)
+        UF_NCGROUP_cycle_members(walk.members[i], floor_visit, &walk);
 }
 
 bool choose(char *path)

@@ -64,6 +64,13 @@ void headings(const RunOptions &run, Transcript &transcript)
     }
     transcript.heading("plug-in: " + path_for_display(run.session.plugin));
     transcript.heading("dialog file: " + path_for_display(run.dialog_file));
+    // Where the host answers otherwise than by default (docs/host-facts.md).
+    std::string readings;
+    for (int fact = 0; sim_fact_name(fact); ++fact)
+        if (sim_reading(fact) != 0)
+            readings += std::string(readings.empty() ? "" : ", ") + sim_fact_name(fact) + "=" + sim_reading_name(fact);
+    if (!readings.empty())
+        transcript.heading("host readings: " + readings);
 }
 
 int run_front_end(RunOptions &run, Session &session, std::FILE *out)

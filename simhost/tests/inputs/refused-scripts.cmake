@@ -125,6 +125,18 @@ refused("an option simhost does not have"
   SCRIPT "#! args --no-such-option" "run"
   SAYS "no-such-option"
   NOT "passed,")
+refused("a reading of a fact the host does not know, told at its line"
+  SCRIPT "# the host's readings" "#! reading no-such-fact=refused" "run"
+  SAYS [[refused\.sim:2: #! reading: no fact is named 'no-such-fact' \(the facts are list-unselected, group-members]]
+  NOT "passed,")
+refused("a reading the fact does not have, with those it has"
+  SCRIPT "#! reading group-members=some" "run"
+  SAYS [[refused\.sim:1: #! reading: group-members has no reading 'some' \(its readings are direct, all\)]]
+  NOT "passed,")
+refused("a reading as an option, without its fact"
+  SCRIPT "#! args --reading empty" "run"
+  SAYS [[--reading: a reading is FACT=READING, found 'empty']]
+  NOT "passed,")
 refused("an interactive session reads the person at the terminal, so -i with a script is refused"
   SCRIPT "#! args -i" "run"
   SAYS "-i takes the commands from the terminal: give -i or a script, not both"

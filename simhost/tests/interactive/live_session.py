@@ -146,7 +146,7 @@ SESSION = [
     ("file 4", ['message dialog "Merge List with PRT..?"', "answer 1 Rewrite, 2 Append or 3 Cancel? "]),
     ("keep", ['"keep" is none of the buttons', "answer 1 Rewrite, 2 Append or 3 Cancel? "]),
     ("Append", ["answered Append", "output: DESC1 = ОП10 ФРЕЗЕРНАЯ, УСТАНОВ А (STRING)",
-                "│   >  1  ОП20 СВЕРЛЕНИЕ", "│      2  ОП10 ФРЕЗЕРНАЯ, УСТАНОВ А", "dialog> "]),
+                "│   >  1  FINISH SLOT 12H7", "│      2  ФАСКА 0.5x45", "dialog> "]),
     ("press ACTION_ABOUT", ['message dialog "About program..." with [Ok]:', "| заполнения по шаблону",
                             "press Enter for [Ok] "]),
     ("", ["answered Ok (the only button)", "dialog> "]),
