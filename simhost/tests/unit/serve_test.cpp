@@ -2,21 +2,26 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "front_ends/serve/connections.h"
 #include "front_ends/serve/file_box.h"
 #include "front_ends/serve/gate.h"
 #include "front_ends/serve/server.h"
@@ -565,4 +570,103 @@ TEST_F(Serving, AnswersWithoutWaitingForAcknowledgements)
     ASSERT_EQ(getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nodelay, &size), 0);
     EXPECT_NE(nodelay, 0) << "TCP_NODELAY is off on the server's socket";
     close(client);
+}
+
+namespace {
+
+// A client that holds a connection with a request it never finishes.
+struct Dribbler {
+    int fd = -1;
+    bool closed_by_server = false;
+};
+
+int open_partial(int port, const std::string &start)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
+        send(fd, start.data(), start.size(), MSG_NOSIGNAL) == ssize_t(start.size()))
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
+// Whether the server has closed the connection: an end of file or a reset
+// after whatever it sent.
+bool closed_by_peer(int fd)
+{
+    char bytes[512];
+    for (;;) {
+        ssize_t got = recv(fd, bytes, sizeof bytes, MSG_DONTWAIT);
+        if (got <= 0)
+            return got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+}
+
+// As many dribblers as the process's descriptors allow, up to a thousand:
+// each holds two here, its own and the server's.
+int dribblers_allowed()
+{
+    rlimit limit = {};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    getrlimit(RLIMIT_NOFILE, &limit);
+    return int(std::min<rlim_t>(1000, (limit.rlim_cur - 100) / 2));
+}
+
+} // namespace
+
+// Clients that send part of a request and a header line every 5 s (under
+// any per-read timeout) must not keep the page waiting, and each is cut off
+// once its request has taken REQUEST_SECONDS.
+TEST_F(Serving, AnswersThePageWhileSlowClientsDribble)
+{
+    using Clock = std::chrono::steady_clock;
+    const int count = dribblers_allowed();
+    ASSERT_GE(count, 100) << "too few descriptors for the attack";
+    const std::string start = "GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
+    std::vector<Dribbler> dribblers(static_cast<size_t>(count));
+    for (Dribbler &d : dribblers) {
+        d.fd = open_partial(server.port(), start);
+        ASSERT_GE(d.fd, 0) << "could not open a slow connection";
+    }
+    const Clock::time_point began = Clock::now();
+    double worst_ms = 0;
+    int answered = 0, asked = 0, first_round_closed = 0;
+    for (int second = 1; second <= 32; ++second) {
+        std::this_thread::sleep_until(began + std::chrono::seconds(second));
+        if (second % 5 == 0) {
+            std::string line = "X-Dribble: " + std::to_string(second) + "\r\n";
+            for (Dribbler &d : dribblers)
+                if (d.fd >= 0 && !closed_by_peer(d.fd))
+                    (void)send(d.fd, line.data(), line.size(), MSG_NOSIGNAL);
+        }
+        // Those cut off come back at once, as an attacker would.
+        for (Dribbler &d : dribblers) {
+            if (d.fd < 0 || !closed_by_peer(d.fd))
+                continue;
+            close(d.fd);
+            if (!d.closed_by_server && second <= REQUEST_SECONDS + 3)
+                ++first_round_closed;
+            d.closed_by_server = true;
+            d.fd = open_partial(server.port(), start);
+        }
+        Clock::time_point sent = Clock::now();
+        std::string reply = exchange(server.port(), head("GET", "/api/state") + "\r\n");
+        double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+        ++asked;
+        answered += status_in(reply) == 200;
+        worst_ms = std::max(worst_ms, ms);
+    }
+    for (Dribbler &d : dribblers)
+        if (d.fd >= 0)
+            close(d.fd);
+    EXPECT_EQ(answered, asked) << "the page's requests answered while " << count << " connections dribbled";
+    EXPECT_LT(worst_ms, 2000) << "the page's slowest answer, in ms, while " << count << " connections dribbled";
+    EXPECT_EQ(first_round_closed, count) << "slow connections cut off within " << REQUEST_SECONDS + 3 << " s";
 }

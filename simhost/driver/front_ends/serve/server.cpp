@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include "connections.h"
 #include "gate.h"
 
 // The page's files, built into the binary (page_files.cpp, generated).
@@ -22,7 +23,7 @@ extern const PageFile page_files[];
 namespace serve {
 
 struct Server::Impl {
-    httplib::Server http;
+    Http http;
 };
 
 namespace {
@@ -105,7 +106,6 @@ bool Server::bind(int port, std::string &problem)
     }
     httplib::Server &http = impl_->http;
     http.set_payload_max_length(BODY_LIMIT);
-    http.set_read_timeout(10, 0);
     // A kept-alive connection must not hold the end of the session up.
     http.set_keep_alive_timeout(1);
     http.set_write_timeout(10, 0);
@@ -219,6 +219,7 @@ bool Server::bind(int port, std::string &problem)
                             : "cannot listen on 127.0.0.1:" + std::to_string(port) + " (taken, or not a port)";
         return false;
     }
+    impl_->http.widen_backlog();
     return true;
 }
 
