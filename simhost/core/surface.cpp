@@ -132,14 +132,27 @@ SIMCORE_API int sim_fail_queue(const char *operation, int code)
     return 0;
 }
 
+SIMCORE_API int sim_pass_queue(const char *operation)
+{
+    const host_operation *op = find_operation(operation);
+    if (!op || !op->failable)
+        return -1;
+    surface().queued.emplace_back(op->name, 0);
+    return 0;
+}
+
+// A passing entry (code 0) is used up by the call it lets through.
 SIMCORE_API int sim_fail_take(const char *operation, int *code)
 {
     auto &queued = surface().queued;
     for (auto it = queued.begin(); it != queued.end(); ++it) {
         if (operation && it->first == operation) {
-            if (code)
-                *code = it->second;
+            int queued_code = it->second;
             queued.erase(it);
+            if (queued_code == 0)
+                return 0;
+            if (code)
+                *code = queued_code;
             return 1;
         }
     }

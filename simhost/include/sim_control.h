@@ -76,9 +76,13 @@ SIMCORE_API int sim_operation_known(const char *name, int *failable);
 // Queues a failure of the next call of the operation; 0, or -1 when unknown
 // or not failable.
 SIMCORE_API int sim_fail_queue(const char *operation, int code);
-// Takes the next queued failure of the operation: 1 and *code, or 0.
+// Queues a call of the operation that goes through, so that a failure
+// queued after it falls on the call after; 0, or -1 as above.
+SIMCORE_API int sim_pass_queue(const char *operation);
+// Takes the next queued failure of the operation: 1 and *code, or 0 (also
+// when the next entry lets this call pass, which uses it up).
 SIMCORE_API int sim_fail_take(const char *operation, int *code);
-// Failures still queued, for the end of a session.
+// Failures and passes still queued, for the end of a session.
 SIMCORE_API int sim_fail_pending(void);
 SIMCORE_API void sim_fail_clear(void);
 // The host's error text for a code (what UF_get_fail_message writes).

@@ -20,7 +20,14 @@ static const char phrases_lost[] =
     "The phrase list %s cannot be read again:\n%s.\nThe list got back the %d phrases kept when the dialog opened.";
 static const char phrases_cut[] =
     "The phrase list %s could not be read to its end:\n%s.\nOnly its first %d phrases came back.";
+static const char phrases_partly_built_in[] =
+    "The phrase list %s cannot be used:\n%s.\nThe list holds only the first %d of the dialog's %d built-in phrases.";
+static const char phrases_partly_plant[] =
+    "The phrase list %s cannot be used:\n%s.\nThe list holds only its first %d phrases: the host refused to empty it "
+    "again.";
 static const char name_too_long[] = "its name is too long";
+static const char own_list_unreadable[] = "the dialog's own phrases could not be read, to keep them meanwhile";
+static const char list_not_emptied[] = "the list could not be emptied";
 
 struct phrase_reason {
     enum phrase_file_result result;
@@ -72,6 +79,92 @@ static int named_phrase_file(char *path, size_t size)
     return 2;
 }
 
+// The dialog's own phrases as the host handed them out, kept while the
+// plant's take their place, so that they can come back whole.
+struct own_phrases {
+    struct host_item_value record;
+    int count;
+};
+
+static void give_back_own_phrases(struct own_phrases *own)
+{
+    if (own->record.value.strings != NULL)
+        UF_free_string_array(own->record.count, own->record.value.strings);
+    release_item_record(&own->record);
+}
+
+// 0, or -1 when the host could not hand them all out (nothing is kept then).
+static int keep_own_phrases(int dialog_id, struct own_phrases *own)
+{
+    item_record(&own->record, LIST_DESCR, HOST_ITEM_LIST_ALL, 0);
+    own->count = 0;
+    if (UF_STYLER_ask_value(dialog_id, &own->record) != 0 || own->record.count < 0 ||
+        (own->record.count > 0 && own->record.value.strings == NULL)) {
+        give_back_own_phrases(own);
+        return -1;
+    }
+    own->count = own->record.count;
+    return 0;
+}
+
+// The own phrases back in place of what the list holds: how many stand in
+// it now (all, or the first of them), or -1 when it could not be emptied.
+static int put_back_own_phrases(int dialog_id, const struct own_phrases *own)
+{
+    if (list_clear(dialog_id) != 0)
+        return -1;
+    struct host_item_value record;
+    item_record(&record, LIST_DESCR, HOST_ITEM_LIST_INSERT, 0);
+    int put = 0;
+    while (put < own->count) {
+        const char *text = own->record.value.strings[put];
+        if (list_insert(dialog_id, &record, put, text != NULL ? text : "") != 0)
+            break;
+        ++put;
+    }
+    release_item_record(&record);
+    return put;
+}
+
+// The plant's phrases in place of the dialog's own: 1 when the list holds
+// them; else it holds what the message says.
+static int take_plant_phrases(int dialog_id, const char *path)
+{
+    char reason[80];
+    char message[PLANT_PATH_SIZE + 300];
+    struct own_phrases own;
+    const char *refusal = NULL;
+    if (keep_own_phrases(dialog_id, &own) != 0) {
+        refusal = own_list_unreadable;
+    } else if (list_clear(dialog_id) != 0) {
+        give_back_own_phrases(&own);
+        refusal = list_not_emptied;
+    }
+    if (refusal != NULL) {
+        snprintf(message, sizeof message, phrases_unusable, path, refusal);
+        show_message(message);
+        return 0;
+    }
+    int count = 0;
+    enum phrase_file_result result = read_phrase_file(dialog_id, path, 0, 1, &count);
+    if (result == PHRASES_READ) {
+        give_back_own_phrases(&own);
+        return 1;
+    }
+    // Changed since it was checked, or the host refused a phrase.
+    reason_of(result, reason, sizeof reason);
+    int put = put_back_own_phrases(dialog_id, &own);
+    if (put < 0)
+        snprintf(message, sizeof message, phrases_partly_plant, path, reason, count);
+    else if (put < own.count)
+        snprintf(message, sizeof message, phrases_partly_built_in, path, reason, put, own.count);
+    else
+        snprintf(message, sizeof message, phrases_unusable, path, reason);
+    give_back_own_phrases(&own);
+    show_message(message);
+    return 0;
+}
+
 int start_with_plant_phrases(int dialog_id)
 {
     plant_path[0] = '\0';
@@ -92,19 +185,13 @@ int start_with_plant_phrases(int dialog_id)
     enum phrase_file_result result = read_phrase_file(dialog_id, path, 0, 0, &count);
     if (result == PHRASES_MISSING && named == 2)
         return 0; // nothing beside the plug-in: nothing changes
-    if (result == PHRASES_READ) {
-        clear_template_list(dialog_id);
-        result = read_phrase_file(dialog_id, path, 0, 1, &count);
-        if (result != PHRASES_READ) { // changed in between, or the host refused a phrase
-            clear_template_list(dialog_id);
-            restore_stored_templates(dialog_id);
-        }
-    }
     if (result != PHRASES_READ) {
         snprintf(message, sizeof message, phrases_unusable, path, reason_of(result, reason, sizeof reason));
         show_message(message);
         return 0;
     }
+    if (!take_plant_phrases(dialog_id, path))
+        return 0;
     strcpy(plant_path, path);
     return 1;
 }

@@ -27,6 +27,8 @@ const Session::Command Session::commands[] = {
     {"dialog", DIALOG_CLOSED, &Session::cmd_dialog, KEEP_PATH, "dialog FILE", "the dialog file served from now on"},
     {"fail", ANYWHERE, &Session::cmd_fail, KEEP_LINE, "fail OPERATION [CODE]",
      "the next call of that host operation fails with CODE (default 1)"},
+    {"pass", ANYWHERE, &Session::cmd_pass, KEEP_LINE, "pass OPERATION",
+     "the next call of that host operation goes through; a fail queued after it falls on the call after"},
     {"withhold", ANYWHERE, &Session::cmd_withhold, KEEP_LINE, "withhold array",
      "the next ask of all list items gives their count and no array"},
     {"run", DIALOG_CLOSED, &Session::cmd_run, KEEP_LINE, "run", "the host calls the plug-in (ufusr): its dialog opens"},

@@ -94,6 +94,18 @@ void Session::cmd_fail(const Words &w)
     transcript_.say("queued: a call of " + operation + " fails with code " + std::to_string(code));
 }
 
+void Session::cmd_pass(const Words &w)
+{
+    need_words(w, 1, 1, "pass OPERATION");
+    const std::string &operation = w[1].utf8;
+    int failable = 0;
+    if (!sim_operation_known(operation.c_str(), &failable))
+        bad_input("pass: the host has no operation " + quote(operation));
+    if (!failable || sim_pass_queue(operation.c_str()) != 0)
+        bad_input("pass: " + operation + " has no failure to pass over (it returns no result)");
+    transcript_.say("queued: a call of " + operation + " goes through");
+}
+
 void Session::cmd_withhold(const Words &w)
 {
     need_words(w, 1, 1, "withhold array");

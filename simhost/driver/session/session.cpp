@@ -81,7 +81,7 @@ void Session::execute(const ScriptLine &line)
                   (live() ? " (run opens it)" : ""));
     if (command->where == DIALOG_CLOSED && open)
         bad_input("\"" + name + "\" cannot be done while the dialog is open (there: the user's actions, "
-                                "answer, filebox, select, fail, withhold, undo, expect, show, help and quit)");
+                                "answer, filebox, select, fail, pass, withhold, undo, expect, show, help and quit)");
     if (!recorder_ || command->keep == KEEP_NOT) {
         (this->*command->run)(words);
         return;

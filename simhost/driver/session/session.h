@@ -145,6 +145,7 @@ private:
     void cmd_dialog(const Words &w);
     void cmd_fail(const Words &w);
     void cmd_withhold(const Words &w);
+    void cmd_pass(const Words &w);
     void cmd_save_part(const Words &w);
     void cmd_undo(const Words &w);
     void report(const std::string &utf8); // under the running line, or a heading before the first

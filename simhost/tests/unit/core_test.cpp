@@ -228,6 +228,20 @@ TEST_F(CoreTest, QueuedFailuresComeInOrderPerOperation)
     EXPECT_EQ(end_run().context_depth, 0) << "a failed UF_initialize enters no context";
 }
 
+TEST_F(CoreTest, APassLetsOneCallThroughBeforeTheFailureAfterIt)
+{
+    EXPECT_EQ(sim_pass_queue("UF_ask_application_module"), 0);
+    EXPECT_EQ(sim_fail_queue("UF_ask_application_module", 9), 0);
+    EXPECT_EQ(sim_pass_queue("UF_free"), -1) << "an operation without a result has nothing to pass over";
+    EXPECT_EQ(sim_fail_pending(), 2);
+    int module = 0;
+    EXPECT_EQ(UF_ask_application_module(&module), 0);
+    EXPECT_EQ(module, HOST_APPLICATION_CAM);
+    EXPECT_EQ(UF_ask_application_module(&module), 9);
+    EXPECT_EQ(UF_ask_application_module(&module), 0);
+    EXPECT_EQ(sim_fail_pending(), 0);
+}
+
 TEST_F(CoreTest, OnlyFailableOperationsTakeFailures)
 {
     struct row {
