@@ -28,10 +28,12 @@ int save_target(const char *path, char *target);
 // for the current folder); -1 when the platform cannot tell.
 int plugin_folder(char *folder, size_t size);
 
-// A file opened for reading, in binary (both builds read the same items from
-// the same bytes: a Windows text-mode stream ends at a Ctrl-Z and takes
-// CR CR LF for CR LF); NULL when it cannot be.
-FILE *open_for_reading(const char *path);
+// A regular file opened for reading, in binary (both builds read the same
+// items from the same bytes: a Windows text-mode stream ends at a Ctrl-Z and
+// takes CR CR LF for CR LF), and its size. NULL when it cannot be opened, or
+// when the opened file is no regular file (a device, a FIFO, a folder), told
+// before anything is read from it.
+FILE *open_for_reading(const char *path, unsigned long long *size);
 
 // What a Rewrite keeps of the file it replaces.
 struct old_file {

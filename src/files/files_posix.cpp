@@ -61,9 +61,23 @@ int plugin_folder(char *folder, size_t size)
     return 0;
 }
 
-FILE *open_for_reading(const char *path)
+// Opened without waiting on a FIFO's writer, then looked at through the
+// descriptor itself: a path that changed since it was examined is judged too.
+FILE *open_for_reading(const char *path, unsigned long long *size)
 {
-    return fopen(path, "rb");
+    *size = 0;
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return NULL;
+    struct stat status;
+    FILE *file = NULL;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && fcntl(fd, F_SETFL, 0) == 0) {
+        *size = (unsigned long long)status.st_size;
+        file = fdopen(fd, "rb");
+    }
+    if (file == NULL)
+        close(fd);
+    return file;
 }
 
 // Opened for writing without waiting on what is there now: a FIFO put in its

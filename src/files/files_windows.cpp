@@ -60,18 +60,31 @@ static int names_device(const char *path)
     return 0;
 }
 
-// A folder cannot be opened; a device is named.
+// A file on a disk, told by its handle: Wine opens a Unix FIFO as a pipe and
+// /dev/zero as a character device, which stdio reads as it would a file.
+static int on_disk(FILE *file, unsigned long long *size)
+{
+    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(file));
+    LARGE_INTEGER length;
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &length))
+        return 0;
+    *size = (unsigned long long)length.QuadPart;
+    return 1;
+}
+
+// A folder cannot be opened; a device is named, or told by its handle.
 enum path_kind path_kind_of(const char *path)
 {
     if (names_device(path) || strncmp(path, "\\\\.\\", 4) == 0 || strncmp(path, "\\\\?\\", 4) == 0)
         return PATH_OTHER;
     errno = 0;
     FILE *probe = fopen(path, "rb");
-    if (probe != NULL) {
-        fclose(probe);
-        return PATH_FILE;
-    }
-    return errno == ENOENT ? PATH_MISSING : PATH_OTHER;
+    if (probe == NULL)
+        return errno == ENOENT ? PATH_MISSING : PATH_OTHER;
+    unsigned long long size = 0;
+    int disk = on_disk(probe, &size);
+    fclose(probe);
+    return disk ? PATH_FILE : PATH_OTHER;
 }
 
 int save_target(const char *path, char *target)
@@ -99,9 +112,17 @@ int plugin_folder(char *folder, size_t size)
     return 0;
 }
 
-FILE *open_for_reading(const char *path)
+FILE *open_for_reading(const char *path, unsigned long long *size)
 {
-    return fopen(path, "rb");
+    *size = 0;
+    if (names_device(path))
+        return NULL;
+    FILE *file = fopen(path, "rb");
+    if (file != NULL && !on_disk(file, size)) {
+        fclose(file);
+        file = NULL;
+    }
+    return file;
 }
 
 int examine_old_file(const char *target, struct old_file *old)

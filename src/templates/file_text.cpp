@@ -126,6 +126,11 @@ int file_text_scan_bytes(struct file_text_scan *scan, const unsigned char *bytes
     return 1;
 }
 
+void file_text_scan_cut(struct file_text_scan *scan)
+{
+    scan->utf8.needed = 0;
+}
+
 enum file_text_kind file_text_scan_end(struct file_text_scan *scan, unsigned long long *at)
 {
     if (scan->utf8.needed > 0 && scan->invalid == NOWHERE)

@@ -36,6 +36,9 @@ struct file_text_scan {
 void file_text_scan_start(struct file_text_scan *scan);
 // 0 once the kind is settled and the rest of the file need not be seen.
 int file_text_scan_bytes(struct file_text_scan *scan, const unsigned char *bytes, size_t count);
+// The bytes seen end where the reading stopped, not where the file does: a
+// sequence cut there is no fault of the file.
+void file_text_scan_cut(struct file_text_scan *scan);
 // The kind, and for the two refusals the offset of the byte at fault.
 enum file_text_kind file_text_scan_end(struct file_text_scan *scan, unsigned long long *at);
 

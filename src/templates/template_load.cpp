@@ -15,6 +15,13 @@ static const char load_not_1251[] =
     "The file is UTF-8, and its line %lu holds a character code page 1251 lacks:\nnothing was loaded.";
 static const char load_broken_utf8[] = "The file starts as UTF-8, but its line %lu is not UTF-8:\nnothing was loaded.";
 
+// The most bytes a load reads: one item more than LOAD_ITEMS_MAX at the most
+// bytes an item can take (HOST_ATTR_TEXT_MAX characters of three UTF-8 bytes,
+// and CR LF), after a byte-order mark. A file longer than that has more items
+// than a load takes, so a device or a growing file is never read without end,
+// and a huge file's size tells the plant's list so before a byte is read.
+static const unsigned long long LOAD_BYTES_MAX = 3 + (LOAD_ITEMS_MAX + 1ULL) * (3 * HOST_ATTR_TEXT_MAX + 2);
+
 // The file a block at a time: getc takes the stream's lock for every byte,
 // which cost more than the host's own work for each line. A block of 256 KiB
 // is one read of the system for some 7,500 short lines, and a file that fits
@@ -24,6 +31,8 @@ struct file_block {
     FILE *file;
     struct file_text_convert *convert; // NULL: the bytes as they are
     int failed;                        // a UTF-8 file no longer converts: it changed
+    int cut;                           // the file is longer than LOAD_BYTES_MAX
+    unsigned long long left;           // bytes still to be read of LOAD_BYTES_MAX
     size_t length;
     unsigned char bytes[LOAD_BLOCK_SIZE];
 };
@@ -36,11 +45,14 @@ static struct file_block reading_block;
 static size_t read_block(struct file_block *block)
 {
     for (;;) {
-        block->length = block->failed ? 0 : fread(block->bytes, 1, sizeof block->bytes, block->file);
+        size_t wanted = block->left < sizeof block->bytes ? (size_t)block->left : sizeof block->bytes;
+        block->length = block->failed || wanted == 0 ? 0 : fread(block->bytes, 1, wanted, block->file);
+        block->left -= block->length;
         if (block->convert == NULL || block->failed)
             return block->length;
+        // A sequence cut where the read stops is no fault of the file.
         if (block->length == 0) {
-            block->failed = !file_text_convert_end(block->convert);
+            block->failed = !block->cut && !file_text_convert_end(block->convert);
             return 0;
         }
         long converted = file_text_convert_bytes(block->convert, block->bytes, block->length);
@@ -61,13 +73,19 @@ static int block_failed(const struct file_block *block)
     return block->failed || ferror(block->file);
 }
 
+static void rewind_block(struct file_block *block)
+{
+    rewind(block->file);
+    block->left = LOAD_BYTES_MAX;
+}
+
 // The line (from 1) of a byte of the file, counting its line feeds; the
 // file is then at its start again.
 static unsigned long line_of_byte(struct file_block *block, unsigned long long at)
 {
     unsigned long line = 1;
     unsigned long long seen = 0;
-    rewind(block->file);
+    rewind_block(block);
     while (seen < at && read_block(block) > 0) {
         size_t count = block->length;
         if (at - seen < count)
@@ -77,7 +95,7 @@ static unsigned long line_of_byte(struct file_block *block, unsigned long long a
             ++line;
         seen += block->length;
     }
-    rewind(block->file);
+    rewind_block(block);
     return line;
 }
 
@@ -99,6 +117,8 @@ static int tell_text(struct file_block *block, struct file_text_convert *convert
     }
     if (ferror(block->file))
         return -1;
+    if (block->cut)
+        file_text_scan_cut(&scan);
     unsigned long long at = 0;
     *kind = file_text_scan_end(&scan, &at);
     if (*kind == FILE_TEXT_NOT_1251 || *kind == FILE_TEXT_BROKEN_UTF8) {
@@ -112,7 +132,7 @@ static int tell_text(struct file_block *block, struct file_text_convert *convert
         block->length = first_length;
         return 0;
     }
-    rewind(block->file);
+    rewind_block(block);
     if (*kind == FILE_TEXT_UTF8) {
         file_text_convert_start(convert);
         block->convert = convert;
@@ -128,26 +148,33 @@ static int text_refused(enum file_text_kind kind)
     return kind == FILE_TEXT_NOT_1251 || kind == FILE_TEXT_BROKEN_UTF8;
 }
 
-// Opens the file and tells its text, standing at its first block. NULL when it
-// could not be opened or read, or when its text is refused: *kind then says
-// so, and *line where.
-static FILE *open_text(const char *path, struct file_block *block, struct file_text_convert *convert,
-                       enum file_text_kind *kind, unsigned long *line)
+// Opens a regular file at its start, nothing read yet; NULL when it cannot be.
+static FILE *open_block(const char *path, struct file_block *block)
+{
+    unsigned long long size = 0;
+    block->file = open_for_reading(path, &size);
+    block->convert = NULL;
+    block->failed = 0;
+    block->cut = size > LOAD_BYTES_MAX;
+    block->left = LOAD_BYTES_MAX;
+    block->length = 0;
+    return block->file;
+}
+
+// Tells the text of the file the block opened, which then stands at its first
+// block: 0, or -1 with the file closed when it could not be read or its text
+// is refused: *kind then says so, and *line where.
+static int open_text(struct file_block *block, struct file_text_convert *convert, enum file_text_kind *kind,
+                     unsigned long *line)
 {
     *kind = FILE_TEXT_1251;
     *line = 0;
-    FILE *file = open_for_reading(path);
-    if (file == NULL)
-        return NULL;
-    block->file = file;
-    block->convert = NULL;
-    block->failed = 0;
-    if ((read_block(block) == 0 && ferror(file)) || tell_text(block, convert, kind, line) != 0 ||
+    if ((read_block(block) == 0 && ferror(block->file)) || tell_text(block, convert, kind, line) != 0 ||
         text_refused(*kind)) {
-        fclose(file);
-        return NULL;
+        fclose(block->file);
+        return -1;
     }
-    return file;
+    return 0;
 }
 
 // Why a load stopped before the end of its file.
@@ -282,8 +309,15 @@ enum phrase_file_result read_phrase_file(int dialog_id, const char *path, int po
     struct file_text_convert convert;
     enum file_text_kind text;
     unsigned long line;
-    FILE *file = open_text(path, block, &convert, &text, &line);
-    if (file == NULL) {
+    FILE *file = open_block(path, block);
+    if (file == NULL)
+        return PHRASES_UNREADABLE;
+    // All of a list is used or none: one longer than a load takes is refused unread.
+    if (block->cut) {
+        fclose(file);
+        return PHRASES_TOO_MANY;
+    }
+    if (open_text(block, &convert, &text, &line) != 0) {
         if (text_refused(text))
             return text == FILE_TEXT_NOT_1251 ? PHRASES_NOT_1251 : PHRASES_BROKEN_UTF8;
         return PHRASES_UNREADABLE;
@@ -340,8 +374,8 @@ static FILE *open_load_file(const char *path, struct file_block *block, struct f
 {
     enum file_text_kind kind = FILE_TEXT_1251;
     unsigned long line = 0;
-    FILE *file = path_kind_of(path) == PATH_FILE ? open_text(path, block, convert, &kind, &line) : NULL;
-    if (file != NULL)
+    FILE *file = path_kind_of(path) == PATH_FILE ? open_block(path, block) : NULL;
+    if (file != NULL && open_text(block, convert, &kind, &line) == 0)
         return file;
     if (!text_refused(kind)) {
         show_message(open_failed);
