@@ -62,10 +62,25 @@ FILE *create_temporary(const char *target, const struct old_file *old, char *tem
 // writes only to a regular file.
 FILE *open_for_append(const char *target);
 
-// What was written reaches the disk; 0 when it could not.
-int flush_to_disk(FILE *file);
+// 1 when the file's read-only attribute forbids writing it (Windows, where
+// Wine run as root would write it all the same); POSIX leaves the rights to
+// the system's own open.
+int read_only(const char *path);
 
-// The whole new file takes the old one's place; 0 when it could not.
-int replace_file(const char *temporary, const char *path, int exists);
+// What was written reaches the disk and the file is closed: 0 when any of it
+// failed (a full disk often shows only then).
+int close_written(FILE *file);
+
+// The whole new file takes the old one's place. Where the platform's rename
+// cannot replace a file, the old one steps aside first under a temporary
+// name (in aside, HOST_PATH_SIZE bytes), comes back if the new one cannot
+// take its place, and is removed once it has.
+enum replace_result {
+    REPLACED,
+    REPLACED_ASIDE_KEPT, // the new file in place; the old one could not be removed from aside
+    NOT_REPLACED,        // the old file as it was
+    NOT_REPLACED_ASIDE   // the old file could not come back: it is at aside
+};
+enum replace_result replace_file(const char *temporary, const char *path, int exists, char *aside);
 
 #endif

@@ -160,11 +160,20 @@ FILE *open_for_append(const char *target)
     return file;
 }
 
-// Before the file takes the old one's place, so a crash leaves the old list
-// or the new one, never an empty file.
-int flush_to_disk(FILE *file)
+int read_only(const char *path)
 {
-    return fflush(file) == 0 && fsync(fileno(file)) == 0;
+    (void)path;
+    return 0;
+}
+
+// On the disk before the file takes the old one's place, so a crash leaves
+// the old list or the new one, never an empty file.
+int close_written(FILE *file)
+{
+    int written = fflush(file) == 0 && fsync(fileno(file)) == 0;
+    if (fclose(file) != 0)
+        written = 0;
+    return written;
 }
 
 // The rename itself reaches the disk with the folder that holds it; a file
@@ -184,11 +193,12 @@ static void sync_folder_of(const char *path)
 }
 
 // rename replaces the old file in one step.
-int replace_file(const char *temporary, const char *path, int exists)
+enum replace_result replace_file(const char *temporary, const char *path, int exists, char *aside)
 {
     (void)exists;
+    aside[0] = '\0';
     if (rename(temporary, path) != 0)
-        return 0;
+        return NOT_REPLACED;
     sync_folder_of(path);
-    return 1;
+    return REPLACED;
 }

@@ -125,10 +125,20 @@ FILE *open_for_reading(const char *path, unsigned long long *size)
     return file;
 }
 
+int read_only(const char *path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 int examine_old_file(const char *target, struct old_file *old)
 {
     old->exists = 0;
     old->links = 1;
+    if (read_only(target)) {
+        old->exists = 1;
+        return -1;
+    }
     int fd = _open(target, _O_WRONLY | _O_BINARY | _O_NOINHERIT);
     if (fd < 0)
         return errno == ENOENT ? 0 : -1;
@@ -165,12 +175,15 @@ FILE *create_temporary(const char *target, const struct old_file *old, char *tem
 
 FILE *open_for_append(const char *target)
 {
-    return fopen(target, "ab");
+    return read_only(target) ? NULL : fopen(target, "ab");
 }
 
-int flush_to_disk(FILE *file)
+int close_written(FILE *file)
 {
-    return fflush(file) == 0 && _commit(_fileno(file)) == 0;
+    int written = fflush(file) == 0 && _commit(_fileno(file)) == 0;
+    if (fclose(file) != 0)
+        written = 0;
+    return written;
 }
 
 // A free name beside the file for the old one to step aside to.
@@ -182,19 +195,21 @@ static int aside_name(const char *path, char *aside)
     return 0;
 }
 
-// Windows' rename does not replace a file: the old file steps aside first
-// and comes back if the new one cannot take its place.
-int replace_file(const char *temporary, const char *path, int exists)
+// Windows' rename does not replace a file.
+enum replace_result replace_file(const char *temporary, const char *path, int exists, char *aside)
 {
-    char aside[HOST_PATH_SIZE];
+    aside[0] = '\0';
     if (!exists)
-        return rename(temporary, path) == 0;
-    if (!aside_name(path, aside) || rename(path, aside) != 0)
-        return 0;
-    if (rename(temporary, path) != 0) {
-        rename(aside, path);
-        return 0;
+        return rename(temporary, path) == 0 ? REPLACED : NOT_REPLACED;
+    if (!aside_name(path, aside) || rename(path, aside) != 0) {
+        aside[0] = '\0';
+        return NOT_REPLACED;
     }
-    remove(aside);
-    return 1;
+    if (rename(temporary, path) != 0) {
+        if (rename(aside, path) != 0)
+            return NOT_REPLACED_ASIDE;
+        aside[0] = '\0';
+        return NOT_REPLACED;
+    }
+    return remove(aside) == 0 ? REPLACED : REPLACED_ASIDE_KEPT;
 }

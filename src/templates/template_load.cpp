@@ -11,6 +11,7 @@ static const char open_failed[] = "Cannot OPEN or Read File !!!\n break ..";
 static const char load_cut[] = "The file has more than %d items:\nonly its first %d were loaded.";
 static const char load_refused[] = "The list took only the first %d items of the file:\nthe rest was not loaded.";
 static const char load_list_unreadable[] = "The list could not be read:\nnothing was loaded.";
+static const char load_list_kept[] = "The list could not be emptied:\nnothing was loaded.";
 static const char load_not_1251[] =
     "The file is UTF-8, and its line %lu holds a character code page 1251 lacks:\nnothing was loaded.";
 static const char load_broken_utf8[] = "The file starts as UTF-8, but its line %lu is not UTF-8:\nnothing was loaded.";
@@ -337,12 +338,12 @@ enum phrase_file_result read_phrase_file(int dialog_id, const char *path, int po
 }
 
 // The file to load and where its items go: -1 when nothing is to be loaded,
-// else the position, and *rewrite for a Rewrite. Where the items go is asked
-// before anything is read or changed: items put at the top of a list that
-// could not be counted would break its order. Rewrite puts them at the top
-// of the emptied list, so it needs no count, which would have the host copy
-// out the whole list only to drop it; a host that cannot empty the list
-// leaves it as it was (load_template_file).
+// else the position, and *rewrite for a Rewrite. Where Append's items go is
+// asked before anything is read or changed: items put at the end of a list
+// that could not be counted would break its order. Rewrite puts them at the
+// top of the emptied list and asks nothing: a count would have the host copy
+// out the whole list only to drop it, and the list's selected item, which
+// there may be none of, tells nothing a refused emptying does not.
 static int choose_load(int dialog_id, char *path, int *rewrite)
 {
     if (!choose_file("Specify LOAD file name", "LOAD Specification", "", path))
@@ -405,6 +406,13 @@ static void tell_load_end(int failed, enum load_stop stop, int count)
     }
 }
 
+// Rewrite's emptying of the list; a host may refuse to empty one that is
+// empty already, which then has nothing to lose.
+static int empty_list(int dialog_id)
+{
+    return list_clear(dialog_id) == 0 || ask_list_count(dialog_id) == 0;
+}
+
 // The list is only given up once the whole file has proved readable.
 void load_template_file(int dialog_id)
 {
@@ -418,9 +426,9 @@ void load_template_file(int dialog_id)
     FILE *file = open_load_file(path, block, &convert);
     if (file == NULL)
         return;
-    if (rewrite && list_clear(dialog_id) != 0) {
+    if (rewrite && !empty_list(dialog_id)) {
         fclose(file);
-        show_message(load_list_unreadable);
+        show_message(load_list_kept);
         return;
     }
     struct host_item_value record;

@@ -12,6 +12,13 @@ static const char hard_linked[] =
     "The file has %lu names (hard links), and Rewrite would change it under this one alone:\n"
     "the file was not changed. Append adds to it under every name.";
 static const char list_unreadable[] = "The list could not be read:\nthe file was not changed.";
+static const char read_only_file[] = "The file is read-only:\nit was not changed.";
+static const char aside_kept[] =
+    "The list was saved, but the old file could not be removed:\nit stays beside the new one as %.200s.";
+static const char aside_stranded[] =
+    "Cannot WRITE File !!!\nThe old file could not be put back: it is now %.200s.";
+static const char saved_status[] = "The list was saved to %.100s: %d phrases.";
+static const char appended_status[] = "The list was added to %.100s: %d phrases.";
 
 // The items go to the file a block at a time: two stdio calls an item, each
 // taking the stream's lock, cost a fifth of a save. Static, as the reading
@@ -115,6 +122,10 @@ static FILE *open_save_file(const char *target, int append, struct old_file *old
     old->exists = 0;
     old->links = 1;
     FILE *file = NULL;
+    if (read_only(target)) {
+        show_message(read_only_file);
+        return NULL;
+    }
     if (append)
         file = open_for_append(target);
     else if (examine_old_file(target, old) == 0 && old->links == 1)
@@ -129,8 +140,7 @@ static FILE *open_save_file(const char *target, int append, struct old_file *old
     return file;
 }
 
-// Writes the items and closes the file: 0 when anything failed. A full disk
-// often shows only when the buffer is flushed or the file closed.
+// Writes the items and closes the file: 0 when anything failed.
 static int write_list(FILE *file, const struct host_item_value *record)
 {
     struct item_writer writer = {file, 0, 0};
@@ -139,12 +149,45 @@ static int write_list(FILE *file, const struct host_item_value *record)
         write_item(&writer, text ? text : "");
     }
     write_block(&writer);
-    int failed = writer.failed;
-    if (!flush_to_disk(file))
-        failed = 1;
-    if (fclose(file) != 0)
-        failed = 1;
-    return !failed;
+    int written = close_written(file) && !writer.failed;
+    return written;
+}
+
+// The new file in the old one's place, and the user told how it ended: 1
+// when the list is in the file.
+static int put_in_place(const char *temporary, const char *target, int exists)
+{
+    char aside[HOST_PATH_SIZE];
+    char message[300];
+    switch (replace_file(temporary, target, exists, aside)) {
+    case REPLACED:
+        return 1;
+    case REPLACED_ASIDE_KEPT:
+        snprintf(message, sizeof message, aside_kept, file_name_of(aside));
+        show_message(message);
+        return 1;
+    case NOT_REPLACED_ASIDE:
+        remove(temporary);
+        snprintf(message, sizeof message, aside_stranded, file_name_of(aside));
+        show_message(message);
+        return 0;
+    case NOT_REPLACED:
+        break;
+    }
+    remove(temporary);
+    show_message(write_failed);
+    return 0;
+}
+
+// A save that worked says so on the status line, where a real host shows it too.
+static void tell_saved(const char *path, int append, int count)
+{
+    char status[160];
+    if (append)
+        snprintf(status, sizeof status, appended_status, file_name_of(path), count);
+    else
+        snprintf(status, sizeof status, saved_status, file_name_of(path), count);
+    UF_UI_set_status(status);
 }
 
 // Rewrite and a new file go through a temporary file beside the target,
@@ -170,12 +213,14 @@ void save_template_file(int dialog_id)
         release_whole_list(&record);
         return;
     }
+    int count = record.value.strings != NULL ? record.count : 0;
     int written = write_list(file, &record);
     release_whole_list(&record);
-    if (!append && (!written || !replace_file(temporary, target, old.exists))) {
-        remove(temporary);
-        written = 0;
-    }
-    if (!written)
+    if (!written) {
+        if (!append)
+            remove(temporary);
         show_message(write_failed);
+    } else if (append || put_in_place(temporary, target, old.exists)) {
+        tell_saved(path, append, count);
+    }
 }

@@ -107,6 +107,49 @@ def case_owner_kept(folder):
     ] if p]
 
 
+def case_group_rights_dropped(folder):
+    # A file of nobody's in a group nobody is not in: its copy cannot keep
+    # the group, so it gets none of the group's rights.
+    if not ROOT:
+        return None
+    reach = subprocess.run(["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups",
+                            "test", "-x", SIMHOST, "-a", "-r", folder], capture_output=True)
+    if reach.returncode != 0:
+        return None
+    f = os.path.join(folder, "f.txt")
+    write(f, OLD, 0o664)
+    os.chmod(folder, 0o777)
+    for name in os.listdir(folder):
+        os.chown(os.path.join(folder, name), NOBODY, NOBODY)
+    os.chown(f, NOBODY, 0)
+    status, out = simhost(folder, rewrite(), user=NOBODY)
+    s = os.stat(f)
+    return [p for p in [
+        status != 0 and "status %d:\n%s" % (status, out),
+        read(f) != NEW and "f.txt holds %r" % read(f),
+        s.st_gid != NOBODY and "group: expected %d, found %d" % (NOBODY, s.st_gid),
+        stat.S_IMODE(s.st_mode) != 0o604 and "mode: expected 604, found %o" % stat.S_IMODE(s.st_mode),
+    ] if p]
+
+
+def case_read_only_attribute(folder):
+    # Windows: the attribute itself refuses, by Rewrite and Append, even to
+    # root, whom Wine lets write any file.
+    if not LOADER:
+        return None
+    f = os.path.join(folder, "f.txt")
+    write(f, OLD, 0o444)
+    refused = ['expect message "Merge List with file..?" "FILE - exists ?"',
+               'expect message "The file is read-only:\\nit was not changed."']
+    status, out = simhost(folder, script("filebox f.txt", "answer Rewrite", "file 1", *refused) + "\n".join(
+        ["run", "filebox f.txt", "answer Append", "file 1"] + refused + ["expect no-message", "cancel", ""]))
+    return [p for p in [
+        status != 0 and "status %d:\n%s" % (status, out),
+        read(f) != OLD and "f.txt holds %r" % read(f),
+        leftovers(folder, []) and "left: %s" % leftovers(folder, []),
+    ] if p]
+
+
 def case_read_only_refused(folder):
     # As root every file is writable: the session runs as nobody then.
     f = os.path.join(folder, "f.txt")
@@ -264,6 +307,8 @@ CASES = [
     ("the mode is kept", case_mode_kept, False),
     ("owner and group are kept", case_owner_kept, False),
     ("a read-only file is not replaced", case_read_only_refused, False),
+    ("a group the copy cannot keep gets none of its rights", case_group_rights_dropped, False),
+    ("a file with the read-only attribute is refused by Rewrite and Append", case_read_only_attribute, True),
     ("taken temporary names (a file, a link or a folder) are passed over", case_temporary_taken, True),
     ("the temporary is made beside the file", case_beside_the_file, False),
     ("a file with two names is refused by Rewrite, appended under both", case_hard_links, True),
