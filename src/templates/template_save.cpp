@@ -179,7 +179,8 @@ static int put_in_place(const char *temporary, const char *target, int exists)
     return 0;
 }
 
-// A save that worked says so on the status line, where a real host shows it too.
+// A save that worked says so on the status line, where a real host shows it
+// too; one line, whatever the file's name holds.
 static void tell_saved(const char *path, int append, int count)
 {
     char status[160];
@@ -187,6 +188,9 @@ static void tell_saved(const char *path, int append, int count)
         snprintf(status, sizeof status, appended_status, file_name_of(path), count);
     else
         snprintf(status, sizeof status, saved_status, file_name_of(path), count);
+    for (char *at = status; *at; ++at)
+        if ((unsigned char)*at < 0x20)
+            *at = '?';
     UF_UI_set_status(status);
 }
 
