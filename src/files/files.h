@@ -25,8 +25,15 @@ enum path_kind path_kind_of(const char *path);
 int save_target(const char *path, char *target);
 
 // The folder the plug-in was loaded from, with its closing separator (""
-// for the current folder); -1 when the platform cannot tell.
+// for the current folder); -1 when the platform cannot tell, and
+// PLUGIN_FOLDER_NOT_ANSI when its name does not fit Windows' ANSI code page,
+// so no path in it reaches a file (folder then shows the name with '?').
+enum { PLUGIN_FOLDER_NOT_ANSI = -2, PLUGIN_FOLDER_WIDE = 1024 };
 int plugin_folder(char *folder, size_t size);
+
+// Whether a file or folder of this name stands in the plug-in's folder, found
+// by the folder's own name where plugin_folder could not give it.
+int plugin_folder_holds(const char *name);
 
 // A regular file opened for reading, in binary (both builds read the same
 // items from the same bytes: a Windows text-mode stream ends at a Ctrl-Z and

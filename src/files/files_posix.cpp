@@ -61,6 +61,11 @@ int plugin_folder(char *folder, size_t size)
     return 0;
 }
 
+int plugin_folder_holds(const char *)
+{
+    return 0; // every folder's name reaches the file functions here
+}
+
 // Opened without waiting on a FIFO's writer, then looked at through the
 // descriptor itself: a path that changed since it was examined is judged too.
 FILE *open_for_reading(const char *path, unsigned long long *size)

@@ -96,20 +96,41 @@ int save_target(const char *path, char *target)
     return 1;
 }
 
-// Windows gives the DLL's path in the ANSI code page, in which fopen takes it back.
-int plugin_folder(char *folder, size_t size)
+// The DLL's path as Windows keeps it, in UTF-16; 0 when it does not fit.
+static DWORD plugin_path_wide(wchar_t *path, DWORD size)
 {
-    if (size == 0)
-        return -1;
     HMODULE module = NULL;
     if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             (LPCSTR)(void *)&plugin_folder, &module))
+        return 0;
+    DWORD length = GetModuleFileNameW(module, path, size);
+    return length >= size ? 0 : length; // a cut path names another folder
+}
+
+// The folder in the ANSI code page, in which fopen takes it back. A name the
+// code page cannot carry would come out with '?' for the characters it
+// lacks, a path that names nothing: that is told apart.
+int plugin_folder(char *folder, size_t size)
+{
+    wchar_t wide[PLUGIN_FOLDER_WIDE];
+    if (size == 0 || plugin_path_wide(wide, PLUGIN_FOLDER_WIDE) == 0)
         return -1;
-    DWORD length = GetModuleFileNameA(module, folder, (DWORD)size);
-    if (length == 0 || length >= size) // a cut path names another folder
+    BOOL lossy = FALSE;
+    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, folder, (int)size, NULL, &lossy) == 0)
         return -1;
     folder[file_name_of(folder) - folder] = '\0';
-    return 0;
+    return lossy ? PLUGIN_FOLDER_NOT_ANSI : 0;
+}
+
+int plugin_folder_holds(const char *name)
+{
+    wchar_t path[PLUGIN_FOLDER_WIDE];
+    DWORD length = plugin_path_wide(path, PLUGIN_FOLDER_WIDE);
+    while (length > 0 && path[length - 1] != L'\\' && path[length - 1] != L'/')
+        --length;
+    if (length == 0 || MultiByteToWideChar(CP_ACP, 0, name, -1, path + length, (int)(PLUGIN_FOLDER_WIDE - length)) == 0)
+        return 0;
+    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 FILE *open_for_reading(const char *path, unsigned long long *size)

@@ -28,6 +28,10 @@ static const char phrases_partly_plant[] =
 static const char name_too_long[] = "its name is too long";
 static const char own_list_unreadable[] = "the dialog's own phrases could not be read, to keep them meanwhile";
 static const char list_not_emptied[] = "the list could not be emptied";
+static const char folder_not_ansi[] =
+    "The phrase list %s cannot be used:\nthe name of the plug-in's folder does not fit the ANSI code page "
+    "(that of Windows' programs that are not Unicode).\nPut velmora.dll into a folder with a plain name, "
+    "or name the list in the variable VELMORA_TEMPLATES.\nThe dialog starts with its built-in phrases.";
 
 struct phrase_reason {
     enum phrase_file_result result;
@@ -58,7 +62,8 @@ static const char *reason_of(enum phrase_file_result result, char *reason, size_
 }
 
 // The file the plant names in path: 1 by the variable, 2 beside the
-// plug-in, 0 none; -1 when the variable's name does not fit.
+// plug-in, 0 none; -1 when the variable's name does not fit, -2 when a file
+// stands beside the plug-in in a folder whose name no path can carry.
 static int named_phrase_file(char *path, size_t size)
 {
     path[0] = '\0';
@@ -72,8 +77,12 @@ static int named_phrase_file(char *path, size_t size)
         return 1;
     }
     char folder[PLANT_PATH_SIZE];
-    if (plugin_folder(folder, sizeof folder) != 0 ||
-        strlen(folder) + sizeof plant_file_name > size) // a folder the platform cut holds no file of ours
+    int found = plugin_folder(folder, sizeof folder);
+    if (found == PLUGIN_FOLDER_NOT_ANSI && plugin_folder_holds(plant_file_name)) {
+        snprintf(path, size, "%s%s", folder, plant_file_name);
+        return -2;
+    }
+    if (found != 0 || strlen(folder) + sizeof plant_file_name > size) // a folder the platform cut holds no file of ours
         return 0;
     snprintf(path, size, "%s%s", folder, plant_file_name);
     return 2;
@@ -173,7 +182,12 @@ int start_with_plant_phrases(int dialog_id)
     if (named == 0)
         return 0;
     char reason[80];
-    char message[PLANT_PATH_SIZE + 200];
+    char message[PLANT_PATH_SIZE + 400];
+    if (named == -2) {
+        snprintf(message, sizeof message, folder_not_ansi, path);
+        show_message(message);
+        return 0;
+    }
     if (named < 0) {
         snprintf(message, sizeof message, phrases_unusable, path, name_too_long);
         show_message(message);
