@@ -138,8 +138,6 @@ void Session::on_dialog_opened(const char *file)
     std::string title = u(sim_dialog_title());
     transcript_.say("dialog " + quote(title) + " opened from " + path_for_display(file ? file : "?"));
     tell(EVENT_DIALOG_OPENED, title);
-    if (front_)
-        front_->show_dialog(transcript_, DIALOG_OPENED, shown_, shown_);
 }
 
 void Session::on_dialog_closed(const char *how)
@@ -151,6 +149,12 @@ void Session::on_dialog_closed(const char *how)
 
 void Session::on_run_dialog()
 {
+    // The dialog as its constructor left it, which may have put the plant's
+    // phrases in the list in place of the dialog file's.
+    shown_ = dialog_view();
+    shown_.open = true;
+    if (front_)
+        front_->show_dialog(transcript_, DIALOG_OPENED, shown_, shown_);
     ScriptLine line;
     while (sim_dialog_is_open()) {
         if (quit_ || !front_ || !front_->next(line)) {
