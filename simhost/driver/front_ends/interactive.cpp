@@ -229,11 +229,8 @@ bool Terminal::read(const std::string &prompt, Completion completion, bool remem
         }
         line = got;
         std::free(got);
-        if (remember && !trimmed(line).empty()) {
-            HIST_ENTRY *last = history_length > 0 ? history_get(history_base + history_length - 1) : nullptr;
-            if (!last || line != last->line)
-                add_history(line.c_str());
-        }
+        if (remember)
+            this->remember(line);
         return true;
     }
 #else
@@ -253,11 +250,32 @@ bool Terminal::read(const std::string &prompt, Completion completion, bool remem
     return true;
 }
 
+// Up recalls it, once, however often it was typed in a row.
+void Terminal::remember(const std::string &line)
+{
+#if defined(SIMHOST_READLINE)
+    if (!editing_ || trimmed(line).empty())
+        return;
+    HIST_ENTRY *last = history_length > 0 ? history_get(history_base + history_length - 1) : nullptr;
+    if (!last || line != last->line)
+        add_history(line.c_str());
+#else
+    (void)line;
+#endif
+}
+
 bool Terminal::next(ScriptLine &line)
 {
     std::string text;
-    if (!read(sim_dialog_is_open() ? "dialog> " : "simhost> ", COMPLETE_COMMANDS, true, text))
+    const std::string prompt = sim_dialog_is_open() ? "dialog> " : "simhost> ";
+    if (!kept_.empty()) {
+        text = kept_.front();
+        kept_.pop_front();
+        say(prompt + text);
+        remember(text);
+    } else if (!read(prompt, COMPLETE_COMMANDS, true, text)) {
         return false;
+    }
     line.file = "<terminal>";
     line.number = ++number_;
     line.text = text;
@@ -321,10 +339,15 @@ int Terminal::rows() const
     return live_ && terminal_size(columns, rows) ? rows : 0;
 }
 
+// A line typed instead of the bare Enter is a command meant for after the
+// box: Enter closes the box, and the line runs next, as if typed then.
 void Terminal::acknowledge(const std::string &prompt)
 {
     if (!live_)
         return;
-    std::string ignored;
-    read(prompt, COMPLETE_NOTHING, false, ignored);
+    std::string typed;
+    if (!read(prompt, COMPLETE_COMMANDS, false, typed) || trimmed(typed).empty())
+        return;
+    kept_.push_back(typed);
+    say("  kept: \"" + trimmed(typed) + "\" runs once the box is closed");
 }

@@ -9,6 +9,7 @@
 #define SIMHOST_INTERACTIVE_H
 
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,7 +43,8 @@ public:
     // typed (empty for the proposed name). Tab offers folders and the files
     // the filter matches.
     bool choose_path(const std::string &proposed, const std::string &filter, std::string &path);
-    // Waits for Enter, when there is a person to press it.
+    // Waits for Enter, when there is a person to press it. A line typed
+    // there is kept and given by next() before anything more is read.
     void acknowledge(const std::string &prompt);
     bool ended() const { return ended_; }
     // The terminal's size now; 0 when the input is no terminal.
@@ -55,6 +57,7 @@ public:
 private:
     bool read(const std::string &prompt, Completion completion, bool remember, std::string &line);
     void say(const std::string &utf8);
+    void remember(const std::string &line); // for Up, in the line editor's history
 
     std::FILE *out_;
     std::vector<std::string> commands_;
@@ -64,6 +67,7 @@ private:
     bool editing_;  // readline reads it
     bool ended_ = false;
     int number_ = 0;
+    std::deque<std::string> kept_; // lines typed at a box that waited for Enter
 };
 
 #endif

@@ -219,6 +219,7 @@ def main():
     check_short_narrow_terminal(simhost, os.path.join(work, "short"))
     check_select_and_proposed_name(simhost, os.path.join(work, "names"))
     check_eighty_columns_long_list(simhost, os.path.join(work, "eighty"))
+    check_line_typed_at_a_box(simhost, os.path.join(work, "kept"))
 
 
 def run_steps(screen, steps, name=None):
@@ -380,6 +381,24 @@ def check_eighty_columns_long_list(simhost, folder):
                                  'ROUGH_POCKET DESC1: "X" back to "ЧЕРНОВАЯ ОБРАБОТКА КАРМАНА Z-12.0"', "dialog> "]),
                        ("cancel", ["dialog closed"]), ("quit", ["1 passed, 0 failed"])], "80 columns")
     wait_end(screen, "80 columns")
+
+
+def check_line_typed_at_a_box(simhost, folder):
+    """A line typed where a box waits for Enter is not thrown away: Enter
+    closes the box and the line runs next, then the session goes on."""
+    os.makedirs(folder)
+    screen = Screen([simhost, "-i", "--record", "session.sim"], folder)
+    run_steps(screen, [(None, ["simhost> "]), ("run", ["dialog> "]),
+                       ("file 0", ["file ("]),
+                       ("missing.txt", ["File not exists", "press Enter to close the message box "]),
+                       ("double-click 2", ['kept: "double-click 2" runs once the box is closed',
+                                           "dialog> double-click 2", '│ Описание  " ПОЛУЧИСТОВАЯ"', "dialog> "]),
+                       ("cancel", ["dialog closed"]), ("quit", ["1 passed, 0 failed"])], "kept line")
+    wait_end(screen, "kept line")
+    with open(os.path.join(folder, "session.sim"), encoding="utf-8") as f:
+        recorded = f.read()
+    if "\ndouble-click 2\n" not in recorded:
+        fail("kept line, the recording", "double-click 2 among the lines", recorded)
 
 
 if __name__ == "__main__":
