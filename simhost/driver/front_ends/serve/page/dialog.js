@@ -206,12 +206,27 @@ function drawRows(box) {
   const first = Math.max(0, Math.floor(box.scrollTop / row) - 5);
   const last = Math.min(count, Math.ceil((box.scrollTop + box.clientHeight) / row) + 5);
   const rows = $(".listbox-rows", box);
+  let missing = -1, have = 0;
+  for (let i = first; i < last; i++)
+    if (list.rows.has(i)) have++;
+    else if (missing < 0) missing = i;
+  // Drawn again only when what it shows changed.
+  const key = [list.version, first, last, have, list.cursor, selected].join(":");
+  if (rows.dataset.key !== key) {
+    rows.dataset.key = key;
+    placeRows(box, rows, first, last, selected, row);
+  }
+  if (missing >= 0) {
+    // Every block the rows in view fall in, each asked for once.
+    for (let b = Math.floor(missing / FETCH); b * FETCH < last; b++) fetchBlock(b, box);
+  }
+}
+
+function placeRows(box, rows, first, last, selected, row) {
   rows.style.top = first * row + "px";
   const fresh = [];
-  let missing = -1;
   for (let i = first; i < last; i++) {
     const text = list.rows.get(i);
-    if (text === undefined && missing < 0) missing = i;
     // A row cut short shows the whole of it on hover.
     fresh.push(el("div", {
       class: "list-row" + (text === undefined ? " pending" : "") + (i === list.cursor ? " cursor" : ""),
@@ -222,10 +237,6 @@ function drawRows(box) {
   rows.replaceChildren(...fresh);
   if (list.cursor >= first && list.cursor < last) box.setAttribute("aria-activedescendant", "list-row-" + (list.cursor + 1));
   else box.removeAttribute("aria-activedescendant");
-  if (missing >= 0) {
-    // Every block the rows in view fall in, each asked for once.
-    for (let b = Math.floor(missing / FETCH); b * FETCH < last; b++) fetchBlock(b, box);
-  }
 }
 
 // Rows come in whole blocks of FETCH, so a row is in exactly one block and

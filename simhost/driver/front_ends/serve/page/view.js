@@ -42,6 +42,10 @@ function showNavigator(rows) {
   const body = $("[data-navigator]");
   const hadFocus = body.contains(document.activeElement);
   if (!rows.some((row) => row.name === navCurrent)) navCurrent = rows.length ? rows[0].name : null;
+  // Most answers leave the navigator as it was: drawn again only when not.
+  const key = JSON.stringify(rows) + "\n" + navCurrent;
+  if (body.dataset.key === key) return;
+  body.dataset.key = key;
   const fresh = rows.map((row) => {
     const tr = el("tr", {
       "data-node": row.name, role: "treeitem", "aria-selected": row.selected ? "true" : "false",
