@@ -220,10 +220,10 @@ private:
     bool first_;
 };
 
-void register_cases(const bench_case *cases, std::vector<std::string> &names)
+void register_cases(const bench_case *cases, std::vector<std::string> &names, const int *at = sizes)
 {
     for (const bench_case *c = cases; c->name; ++c) {
-        for (const int *n = sizes; *n; ++n) {
+        for (const int *n = at; *n; ++n) {
             for (const char *side : {"/measured", "/floor"}) {
                 std::string name = c->name + std::string(side);
                 benchmark::RegisterBenchmark(name.c_str(), side[1] == 'f' ? c->floor : c->measured)->Arg(*n);
@@ -445,6 +445,7 @@ int main(int argc, char **argv)
     std::vector<std::string> names;
     bench::register_cases(bench::plugin_cases, names);
     bench::register_cases(bench::part_file_cases, names);
+    bench::register_cases(bench::part_attribute_cases, names, bench::part_attribute_sizes);
     if (child) {
         bench::ChildReporter reporter(order.pipe, order.first);
         benchmark::RunSpecifiedBenchmarks(&reporter, "^" + order.name + "(/|$)");

@@ -26,6 +26,9 @@ struct bench_case {
 };
 extern const bench_case plugin_cases[];
 extern const bench_case part_file_cases[];
+// One object with N attributes, at sizes of their own (closed by 0).
+extern const bench_case part_attribute_cases[];
+extern const int part_attribute_sizes[];
 
 // The answers the plug-in's questions get: the button with this label, and
 // this file (empty: the box is closed).

@@ -40,14 +40,32 @@ const std::string &part_text(int n)
     return made[n] = part_format(part);
 }
 
+// A part file whose one operation has N integer attributes; made once for each N.
+const std::string &wide_part_text(int n)
+{
+    static std::map<int, std::string> made;
+    auto known = made.find(n);
+    if (known != made.end())
+        return known->second;
+    Part part;
+    part.has_setup = true;
+    part.root.name = "NC_PROGRAM";
+    part.root.is_group = true;
+    PartObject operation;
+    operation.name = "OPERATION";
+    for (int i = 0; i < n; ++i)
+        operation.attributes.push_back({"ATTRIBUTE_" + std::to_string(i), HOST_ATTR_INTEGER, i, 0, ""});
+    part.root.members.push_back(operation);
+    return made[n] = part_format(part);
+}
+
 void each_item(benchmark::State &state)
 {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void load_measured(benchmark::State &state)
+void load_text(benchmark::State &state, const std::string &text)
 {
-    const std::string &text = part_text(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         Part part;
         PartFileError error;
@@ -98,9 +116,18 @@ host_tag place(host_tag parent, const json &object)
     return tag;
 }
 
-void load_floor(benchmark::State &state)
+void load_measured(benchmark::State &state)
 {
-    const std::string &text = part_text(static_cast<int>(state.range(0)));
+    load_text(state, part_text(static_cast<int>(state.range(0))));
+}
+
+void wide_load_measured(benchmark::State &state)
+{
+    load_text(state, wide_part_text(static_cast<int>(state.range(0))));
+}
+
+void floor_text(benchmark::State &state, const std::string &text)
+{
     for (auto _ : state) {
         json document = json::parse(text);
         sim_part_reset(1, 1);
@@ -109,9 +136,26 @@ void load_floor(benchmark::State &state)
     each_item(state);
 }
 
+void load_floor(benchmark::State &state)
+{
+    floor_text(state, part_text(static_cast<int>(state.range(0))));
+}
+
+void wide_load_floor(benchmark::State &state)
+{
+    floor_text(state, wide_part_text(static_cast<int>(state.range(0))));
+}
+
 } // namespace
 
 const bench::bench_case bench::part_file_cases[] = {
     {"part-file-load", load_measured, load_floor},
     {nullptr, nullptr, nullptr},
 };
+
+const bench::bench_case bench::part_attribute_cases[] = {
+    {"part-file-attributes", wide_load_measured, wide_load_floor},
+    {nullptr, nullptr, nullptr},
+};
+
+const int bench::part_attribute_sizes[] = {800, 8000, 80000, 0};

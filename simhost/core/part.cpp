@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #ifdef _WIN32
@@ -41,7 +42,12 @@ struct object {
     bool group = false;
     std::vector<host_tag> members;
     std::vector<std::unique_ptr<attribute>> attributes;
+    // Title -> position, kept once an object has more attributes than a
+    // scan is quick for, so that N attributes are added in N steps.
+    std::unordered_map<std::string, size_t> by_title;
 };
+
+enum { SCAN_MAX = 16 };
 
 struct part_state {
     int application = HOST_APPLICATION_CAM;
@@ -80,14 +86,41 @@ std::string quoted(const std::string &cp1251)
 
 attribute *find_attribute(object &o, const char *title, size_t *position = nullptr)
 {
-    for (size_t i = 0; i < o.attributes.size(); ++i) {
-        if (o.attributes[i]->title == title) {
-            if (position)
-                *position = i;
-            return o.attributes[i].get();
+    size_t i = 0;
+    if (o.attributes.size() <= SCAN_MAX) {
+        while (i < o.attributes.size() && o.attributes[i]->title != title)
+            ++i;
+    } else {
+        if (o.by_title.size() != o.attributes.size()) {
+            o.by_title.clear();
+            for (size_t k = 0; k < o.attributes.size(); ++k)
+                o.by_title.emplace(o.attributes[k]->title, k);
         }
+        auto found = o.by_title.find(title);
+        i = found == o.by_title.end() ? o.attributes.size() : found->second;
     }
-    return nullptr;
+    if (i == o.attributes.size())
+        return nullptr;
+    if (position)
+        *position = i;
+    return o.attributes[i].get();
+}
+
+// A new attribute, at the end; the caller has made sure no other has its title.
+attribute *add_attribute(object &o, const char *title)
+{
+    o.attributes.push_back(std::make_unique<attribute>());
+    attribute *a = o.attributes.back().get();
+    a->title = title;
+    if (!o.by_title.empty())
+        o.by_title.emplace(a->title, o.attributes.size() - 1);
+    return a;
+}
+
+void remove_attribute(object &o, size_t position)
+{
+    o.attributes.erase(o.attributes.begin() + static_cast<std::ptrdiff_t>(position));
+    o.by_title.clear(); // the positions after it moved: built again when next needed
 }
 
 bool has_text(int type)
@@ -339,14 +372,12 @@ SIMCORE_API int sim_attribute_add(host_tag tag, const struct sim_attribute *in)
     host_date_time unused;
     if (in->type == HOST_ATTR_TIME && !parse_date_time(in->text, unused))
         return -1;
-    auto a = std::make_unique<attribute>();
-    a->title = in->title;
+    attribute *a = add_attribute(*o, in->title);
     a->type = in->type;
     a->integer = in->type == HOST_ATTR_INTEGER ? in->integer : 0;
     a->real = in->type == HOST_ATTR_REAL ? in->real : 0;
     if (has_text(in->type))
         a->text = in->text;
-    o->attributes.push_back(std::move(a));
     return 0;
 }
 
@@ -568,11 +599,8 @@ HOSTCORE_API int UF_ATTR_assign(host_tag tag, const char *title, struct host_att
     }
     attribute *a = find_attribute(*o, title);
     bool existed = a != nullptr;
-    if (!a) {
-        o->attributes.push_back(std::make_unique<attribute>());
-        a = o->attributes.back().get();
-        a->title = title;
-    }
+    if (!a)
+        a = add_attribute(*o, title);
     undo_journal(tag, title, existed, a->type, a->integer, a->real, a->text);
     a->type = value.type;
     a->integer = value.type == HOST_ATTR_INTEGER ? value.value.integer : 0;
@@ -593,7 +621,7 @@ void part_put_back(host_tag tag, const std::string &title, const undo_value &bef
     if (!o || !find_attribute(*o, title.c_str(), &position))
         return;
     if (!before.existed) {
-        o->attributes.erase(o->attributes.begin() + static_cast<std::ptrdiff_t>(position));
+        remove_attribute(*o, position);
         return;
     }
     attribute &a = *o->attributes[position];

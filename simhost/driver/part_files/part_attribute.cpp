@@ -88,6 +88,11 @@ bool host_text(const std::string &utf8, std::string &out, std::string &problem)
     return true;
 }
 
+const std::string &title_of(const PartAttribute &attribute)
+{
+    return attribute.title;
+}
+
 } // namespace
 
 bool PartReader::attribute_done(Frame &f, Frame &owner)
@@ -105,9 +110,9 @@ bool PartReader::attribute_done(Frame &f, Frame &owner)
         return object_error(owner, f.title.offset, ": the title \"" + shown + "\" has " +
                                                      std::to_string(out.title.size()) + " characters, at most " +
                                                      std::to_string(HOST_ATTR_TITLE_SIZE - 1) + " fit");
-    for (const PartAttribute &earlier : owner.object.attributes)
-        if (earlier.title == out.title)
-            return object_error(owner, f.title.offset, " has two attributes titled \"" + shown + "\"");
+    std::vector<PartAttribute> &attributes = owner.object.attributes;
+    if (owner.repeated_titles.find(attributes, title_of, out.title) < attributes.size())
+        return object_error(owner, f.title.offset, " has two attributes titled \"" + shown + "\"");
     // Built only for a message, not for every attribute.
     auto who = [&shown] { return ", attribute \"" + shown + "\""; };
     if (f.problem_key) {
@@ -160,8 +165,10 @@ bool PartReader::attribute_done(Frame &f, Frame &owner)
                                              "\"YYYY-MM-DD HH:MM:SS\", found " + v.dump());
         break;
     }
-    if (!owner.pending)
-        owner.object.attributes.push_back(std::move(out));
+    if (!owner.pending) {
+        attributes.push_back(std::move(out));
+        owner.repeated_titles.added(attributes, title_of);
+    }
     return true;
 }
 

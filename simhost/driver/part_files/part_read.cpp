@@ -102,10 +102,11 @@ bool PartReader::string(string_t &v)
 
 bool PartReader::check_key(Frame &f, const std::string &k)
 {
-    for (const KeySeen &seen : f.keys)
-        if (seen.key == k)
-            return fail_at(here(), "the key \"" + k + "\" appears twice in one object (first at line " +
-                                       std::to_string(line_of(seen.offset)) + ")");
+    auto key_of = [](const KeySeen &seen) -> const std::string & { return seen.key; };
+    size_t seen = f.repeated_keys.find(f.keys, key_of, k);
+    if (seen < f.keys.size())
+        return fail_at(here(), "the key \"" + k + "\" appears twice in one object (first at line " +
+                                   std::to_string(line_of(f.keys[seen].offset)) + ")");
     return true;
 }
 
@@ -117,6 +118,7 @@ bool PartReader::key(string_t &k)
     if (!check_key(f, k))
         return false;
     f.keys.push_back({k, 0});
+    f.repeated_keys.added(f.keys, [](const KeySeen &seen) -> const std::string & { return seen.key; });
     f.key = std::move(k);
     return true;
 }

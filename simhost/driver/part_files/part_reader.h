@@ -65,6 +65,48 @@ std::string kind_words(ValueKind kind);
 // adds to the count, and the count stops at a million.
 size_t names_in(const std::string &text);
 
+// Finds an earlier item of a growing list with the same text: by a scan
+// while the list is short (most objects have a few keys and attributes),
+// by an index of the texts' hashes once it is long, so that a list of N
+// costs N steps, not N squared.
+class Repeats {
+public:
+    void clear() { index_.clear(); }
+
+    // The earlier item of items whose text_of is text, or items.size().
+    template <class Items, class TextOf>
+    size_t find(const Items &items, const TextOf &text_of, const std::string &text)
+    {
+        if (items.size() <= SCAN_MAX) {
+            for (size_t i = 0; i < items.size(); ++i)
+                if (text_of(items[i]) == text)
+                    return i;
+            return items.size();
+        }
+        if (index_.empty())
+            for (size_t i = 0; i < items.size(); ++i)
+                index_.emplace(hash(text_of(items[i])), i);
+        auto same = index_.equal_range(hash(text));
+        for (auto it = same.first; it != same.second; ++it)
+            if (text_of(items[it->second]) == text)
+                return it->second;
+        return items.size();
+    }
+
+    // Tells the index of the item just added, found by find beforehand.
+    template <class Items, class TextOf>
+    void added(const Items &items, const TextOf &text_of)
+    {
+        if (!index_.empty())
+            index_.emplace(hash(text_of(items.back())), items.size() - 1);
+    }
+
+private:
+    enum { SCAN_MAX = 16 };
+    static size_t hash(const std::string &text) { return std::hash<std::string>()(text); }
+    std::unordered_multimap<size_t, size_t> index_; // hash -> item
+};
+
 // A value as the reader keeps it until it knows where it belongs (a
 // container stands for itself only by its kind).
 struct Scalar {
@@ -121,9 +163,11 @@ private:
         size_t offset = 0; // where it starts
         int skipped = 0;   // SKIP: containers still open inside
         std::vector<KeySeen> keys;
+        Repeats repeated_keys;
         std::string key;   // the key whose value comes next
         // OBJECT
         PartObject object;
+        Repeats repeated_titles; // of object.attributes
         bool named = false, root = false;
         size_t name_offset = 0;
         // An error that names the object, waiting for its name.
@@ -201,9 +245,11 @@ private:
         f.offset = offset;
         f.skipped = 0;
         f.keys.clear();
+        f.repeated_keys.clear();
         f.key.clear();
         if (kind == OBJECT) {
             f.object = PartObject();
+            f.repeated_titles.clear();
             f.named = f.root = f.pending = false;
         } else if (kind == ATTRIBUTE) {
             f.titled = f.problem_key = f.problem_unknown = false;

@@ -641,6 +641,38 @@ TEST_F(CoreTest, UndoTakesBackEveryChangeSinceTheLastVisibleMark)
     EXPECT_EQ(sim_undo_next(), nullptr);
 }
 
+// Past a few attributes an object finds them by an index of titles: it
+// must agree with the list through additions, assignments and an undo.
+TEST_F(CoreTest, ManyAttributesAreFoundByTitleThroughChanges)
+{
+    sim_undo_reset();
+    part_fixture part;
+    std::vector<std::string> titles;
+    for (int i = 0; i < 40; ++i)
+        titles.push_back("A" + std::to_string(i));
+    for (const std::string &title : titles) {
+        const sim_attribute a = {title.c_str(), HOST_ATTR_INTEGER, 1, 0, nullptr};
+        ASSERT_EQ(sim_attribute_add(part.pocket, &a), 0) << title;
+    }
+    const sim_attribute again = {"A30", HOST_ATTR_INTEGER, 2, 0, nullptr};
+    EXPECT_EQ(sim_attribute_add(part.pocket, &again), -1) << "a title appears once, however many there are";
+    EXPECT_EQ(sim_attribute_find(part.pocket, "A30", nullptr), 30);
+    ASSERT_EQ(UF_ATTR_assign(part.pocket, "A35", string_value("NOW A TEXT")), 0);
+    EXPECT_EQ(sim_attribute_find(part.pocket, "A35", nullptr), 35) << "kept its position";
+    EXPECT_EQ(sim_attribute_count(part.pocket), 40);
+    int mark = 0;
+    ASSERT_EQ(UF_UNDO_set_mark(HOST_UNDO_VISIBLE, "late ones", &mark), 0);
+    ASSERT_EQ(UF_ATTR_assign(part.pocket, "LATE", string_value("X")), 0);
+    EXPECT_EQ(sim_attribute_find(part.pocket, "LATE", nullptr), 40);
+    ASSERT_EQ(sim_undo(nullptr, nullptr), 1);
+    EXPECT_EQ(sim_attribute_find(part.pocket, "LATE", nullptr), -1) << "undone";
+    EXPECT_EQ(sim_attribute_find(part.pocket, "A39", nullptr), 39);
+    EXPECT_EQ(desc1_of(part.pocket), "(none)");
+    const sim_attribute late = {"LATE", HOST_ATTR_INTEGER, 3, 0, nullptr};
+    EXPECT_EQ(sim_attribute_add(part.pocket, &late), 0) << "its title is free again";
+    EXPECT_EQ(sim_attribute_add(part.pocket, &late), -1) << "and then taken";
+}
+
 TEST_F(CoreTest, UndoMarkRefusalsAndTheLimitOfAHundred)
 {
     int id = -5;
@@ -680,6 +712,10 @@ TEST_F(CoreTest, UndoMarkRefusalsAndTheLimitOfAHundred)
     EXPECT_TRUE(noted("the program has set 100 undo marks, the most it may")) << lines(record.notes);
     sim_part_reset(1, 0);
     EXPECT_NE(UF_UNDO_set_mark(HOST_UNDO_VISIBLE, "after a new part", &id), 0);
+    sim_undo_reset();
+    EXPECT_EQ(sim_undo_marks_set(), 0) << "a host just started has counted no mark";
+    EXPECT_EQ(UF_UNDO_set_mark(HOST_UNDO_VISIBLE, "the first again", &id), 0);
+    EXPECT_EQ(id, 1);
 }
 
 TEST_F(CoreTest, FileExistenceCountsFolders)

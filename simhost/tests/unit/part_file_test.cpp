@@ -171,6 +171,18 @@ static const BadPart bad_parts[] = {
      "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
      " { \"title\": \"T\", \"integer\": 3000000000 } ] } }\n",
      2, "whole number"},
+    // The format's integers are the host's, 32 bits: a larger one is no
+    // attribute's value, whatever the JSON library makes of it.
+    {"integer of 2^31", "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
+     " { \"title\": \"T\", \"integer\": 2147483648 } ] } }\n", 2, "whole number"},
+    {"integer below -2^31", "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
+     " { \"title\": \"T\", \"integer\": -2147483649 } ] } }\n", 2, "whole number"},
+    {"integer of 2^63", "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
+     " { \"title\": \"T\", \"integer\": 9223372036854775808 } ] } }\n", 2, "found 9223372036854775808"},
+    {"integer of 2^64-1", "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
+     " { \"title\": \"T\", \"integer\": 18446744073709551615 } ] } }\n", 2, "found 18446744073709551615"},
+    {"integer of 2^64", "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
+     " { \"title\": \"T\", \"integer\": 18446744073709551616 } ] } }\n", 2, "whole number"},
     {"real given as a text",
      "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n"
      " { \"title\": \"T\", \"real\": \"12.5\" } ] } }\n",
@@ -254,6 +266,48 @@ TEST(PartFile, BadPartFilesNameTheLineAndWhatIsWrong)
         EXPECT_NE(error.what.find(c->says), std::string::npos)
             << "expected a message with: " << c->says << "\nfound: " << error.what;
     }
+}
+
+// Past a few keys or attributes the repeats are found by an index: they
+// must still be found wherever they stand.
+TEST(PartFile, RepeatsAreFoundInLongLists)
+{
+    std::string titles, keys;
+    for (int i = 0; i < 40; ++i) {
+        titles += " { \"title\": \"T" + std::to_string(i) + "\", \"integer\": 1 },\n";
+        keys += " \"k" + std::to_string(i) + "\": 1,\n";
+    }
+    struct Row {
+        const char *name;
+        std::string json;
+        int line;
+        std::string says;
+    } rows[] = {
+        {"the 41st attribute titled as the 31st",
+         "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n" + titles +
+             " { \"title\": \"T30\", \"integer\": 2 } ] } }\n",
+         42, "two attributes titled \"T30\""},
+        {"the 18th attribute titled as the 1st",
+         "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n" +
+             titles.substr(0, titles.find(" { \"title\": \"T17\"")) + " { \"title\": \"T0\", \"integer\": 2 } ] } }\n",
+         19, "two attributes titled \"T0\""},
+        {"the 42nd key as the 36th", "{ \"program_root\": { \"members\": [],\n" + keys + " \"k34\": 2,\n \"name\": \"R\" } }\n",
+         42, "the key \"k34\" appears twice in one object (first at line 36)"},
+    };
+    for (const Row &r : rows) {
+        Part part;
+        PartFileError error;
+        ASSERT_FALSE(part_parse(r.json, part, error)) << r.name;
+        EXPECT_EQ(error.line, r.line) << r.name << ": " << error.what;
+        EXPECT_NE(error.what.find(r.says), std::string::npos) << r.name << "\nexpected: " << r.says << "\nfound: " << error.what;
+    }
+    Part part;
+    PartFileError error;
+    ASSERT_TRUE(part_parse("{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n" + titles +
+                               " { \"title\": \"LAST\", \"integer\": 2 } ] } }\n",
+                           part, error))
+        << error.what;
+    EXPECT_EQ(part.root.attributes.size(), 41u);
 }
 
 TEST(PartFile, TextsUpToTheHostsLimitReachTheHostWhole)
