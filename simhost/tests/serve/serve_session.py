@@ -168,11 +168,25 @@ def control_characters_in_paths(folder):
           "files: " + repr(os.listdir(files)))
 
 
+def sixteen_actions_at_most(folder):
+    """One request holds 1 to 16 actions: 16 run, 17 are refused whole."""
+    served = Served(folder)
+    harmless = {"do": "command", "line": "application cam"}
+    for count, expected in ((16, 200), (17, 400), (0, 400)):
+        status, state = served.act(*[harmless] * count)
+        case = f"{count} actions in one request"
+        check(case, status == expected, f"HTTP {status}, expected {expected}: {json.dumps(state)[:300]}")
+        if expected == 400:
+            check(case, "1 to 16 actions" in json.dumps(state), "no reason given: " + json.dumps(state)[:300])
+    status, out, err = served.end()
+    check("sixteen actions", out.count("application cam") == 16, "not 16 lines run:\n" + out[-600:])
+
+
 def main():
     shutil.rmtree(WORKDIR, ignore_errors=True)
     os.makedirs(WORKDIR)
     for case in (signal_while_the_part_loads, host_command_paths_stay_inside, paths_checked_again_when_used,
-                 control_characters_in_paths):
+                 control_characters_in_paths, sixteen_actions_at_most):
         folder = os.path.join(WORKDIR, case.__name__)
         os.makedirs(folder)
         case(folder)
