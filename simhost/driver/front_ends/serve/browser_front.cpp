@@ -73,6 +73,52 @@ void add_node(json &rows, host_tag tag, int depth, const std::vector<host_tag> &
             add_node(rows, sim_object_member(tag, i), depth + 1, selected);
 }
 
+// The navigator's selection by name and its rows, the selected ones marked.
+void add_navigator(json &s)
+{
+    std::vector<host_tag> selected;
+    json names = json::array();
+    for (int i = 0; i < sim_selection_count(); ++i) {
+        selected.push_back(sim_selection_get(i));
+        const char *name = sim_object_name(selected.back());
+        names.push_back(name ? name : "");
+    }
+    s["selection"] = names;
+    json rows = json::array();
+    if (sim_part_displayed() && sim_part_root())
+        add_node(rows, sim_part_root(), 0, selected);
+    s["navigator"] = rows;
+}
+
+// The open dialog, the opening'th this session: its list's size and selection
+// (the page asks for the rows it shows), the text field, the buttons and the
+// file menu.
+json dialog_shown(int opening)
+{
+    json d;
+    d["opening"] = opening;
+    d["title"] = u(sim_dialog_title());
+    const char *list_label = sim_list_label();
+    if ((list_label && *list_label) || sim_list_count() > 0)
+        d["list"] = {{"label", u(list_label)},
+                     {"count", sim_list_count()},
+                     {"selected", sim_list_selected()},
+                     {"version", sim_list_version()}};
+    const char *text_label = sim_text_label();
+    const char *text = sim_text();
+    if ((text_label && *text_label) || (text && *text))
+        d["text"] = {{"label", u(text_label)}, {"value", u(text)}};
+    json buttons = json::array();
+    for (int i = 0; i < sim_button_count(); ++i)
+        buttons.push_back({{"id", sim_button_id(i) ? sim_button_id(i) : ""}, {"label", u(sim_button_label(i))}});
+    d["buttons"] = buttons;
+    json menu = json::array();
+    for (int i = 0; i < sim_menu_count(); ++i)
+        menu.push_back(u(sim_menu_label(i)));
+    d["menu"] = menu;
+    return d;
+}
+
 } // namespace
 
 BrowserFront::BrowserFront(const FileFolder &files, std::string part) : files_(files), part_(std::move(part)) {}
@@ -239,64 +285,28 @@ nlohmann::json BrowserFront::state_now()
     // What the host's Undo would go back to, as its Undo list names it.
     const char *undo = sim_undo_next();
     s["undo"] = undo ? json(u(undo)) : json(nullptr);
-
-    std::vector<host_tag> selected;
-    json names = json::array();
-    for (int i = 0; i < sim_selection_count(); ++i) {
-        selected.push_back(sim_selection_get(i));
-        const char *name = sim_object_name(selected.back());
-        names.push_back(name ? name : "");
-    }
-    s["selection"] = names;
-    json rows = json::array();
-    if (sim_part_displayed() && sim_part_root())
-        add_node(rows, sim_part_root(), 0, selected);
-    s["navigator"] = rows;
+    add_navigator(s);
     s["output"] = {{"first", output_first_}, {"lines", json(output_)}};
     s["limits"] = {{"output", KEEP_OUTPUT}};
-
-    if (open) {
-        json d;
-        d["opening"] = opening_;
-        d["title"] = u(sim_dialog_title());
-        const char *list_label = sim_list_label();
-        if ((list_label && *list_label) || sim_list_count() > 0)
-            d["list"] = {{"label", u(list_label)},
-                         {"count", sim_list_count()},
-                         {"selected", sim_list_selected()},
-                         {"version", sim_list_version()}};
-        const char *text_label = sim_text_label();
-        const char *text = sim_text();
-        if ((text_label && *text_label) || (text && *text))
-            d["text"] = {{"label", u(text_label)}, {"value", u(text)}};
-        json buttons = json::array();
-        for (int i = 0; i < sim_button_count(); ++i)
-            buttons.push_back({{"id", sim_button_id(i) ? sim_button_id(i) : ""}, {"label", u(sim_button_label(i))}});
-        d["buttons"] = buttons;
-        json menu = json::array();
-        for (int i = 0; i < sim_menu_count(); ++i)
-            menu.push_back(u(sim_menu_label(i)));
-        d["menu"] = menu;
-        s["dialog"] = d;
-    } else {
-        s["dialog"] = nullptr;
-    }
-
-    if (box_ == BOX_NONE) {
-        s["box"] = nullptr;
-    } else {
-        json b = {{"kind", box_ == BOX_FILE ? "filebox" : "message"}, {"lines", box_lines_}, {"answers", box_answers_}};
-        if (box_ == BOX_FILE) {
-            b["filter"] = file_question_.filter;
-            b["proposed"] = file_question_.proposed;
-            b["path"] = box_path_;
-            b["problem"] = box_problem_;
-            b["folder"] = "";
-        }
-        s["box"] = b;
-    }
+    s["dialog"] = open ? dialog_shown(opening_) : json(nullptr);
+    s["box"] = box_shown();
     s["view"] = view_of(s);
     return s;
+}
+
+nlohmann::json BrowserFront::box_shown() const
+{
+    if (box_ == BOX_NONE)
+        return nullptr;
+    json b = {{"kind", box_ == BOX_FILE ? "filebox" : "message"}, {"lines", box_lines_}, {"answers", box_answers_}};
+    if (box_ == BOX_FILE) {
+        b["filter"] = file_question_.filter;
+        b["proposed"] = file_question_.proposed;
+        b["path"] = box_path_;
+        b["problem"] = box_problem_;
+        b["folder"] = "";
+    }
+    return b;
 }
 
 Reply BrowserFront::snapshot_reply(bool stale)

@@ -62,6 +62,7 @@ private:
     };
     std::string snapshot();     // engine's thread
     nlohmann::json state_now(); // engine's thread
+    nlohmann::json box_shown() const; // engine's thread; null when no box is open
     static std::string view_of(const nlohmann::json &state);
     bool view_is_current(const nlohmann::json &request); // engine's thread
     // The state now; 409 when the request came from a view no longer shown.
