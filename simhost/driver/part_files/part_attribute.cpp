@@ -95,81 +95,115 @@ const std::string &title_of(const PartAttribute &attribute)
 
 } // namespace
 
+namespace {
+
+// ", attribute "TITLE"": built only for a message, not for every attribute.
+std::string who(const Scalar &title)
+{
+    return ", attribute \"" + title.value.get_ref<const std::string &>() + "\"";
+}
+
+} // namespace
+
 bool PartReader::attribute_done(Frame &f, Frame &owner)
 {
-    if (!f.titled)
-        return object_error(owner, f.offset, ": an attribute without \"title\"");
-    if (!f.title.value.is_string() || f.title.value.get_ref<const std::string &>().empty())
-        return object_error(owner, f.title.offset, ": \"title\" must be a text that is not empty");
-    const std::string &shown = f.title.value.get_ref<const std::string &>();
     PartAttribute out;
-    std::string problem;
-    if (!host_text(shown, out.title, problem))
-        return object_error(owner, f.title.offset, ": the title: " + problem);
-    if (out.title.size() > HOST_ATTR_TITLE_SIZE - 1)
-        return object_error(owner, f.title.offset, ": the title \"" + shown + "\" has " +
-                                                     std::to_string(out.title.size()) + " characters, at most " +
-                                                     std::to_string(HOST_ATTR_TITLE_SIZE - 1) + " fit");
-    std::vector<PartAttribute> &attributes = owner.object.attributes;
-    if (owner.repeated_titles.find(attributes, title_of, out.title) < attributes.size())
-        return object_error(owner, f.title.offset, " has two attributes titled \"" + shown + "\"");
-    // Built only for a message, not for every attribute.
-    auto who = [&shown] { return ", attribute \"" + shown + "\""; };
-    if (f.problem_key) {
-        if (f.problem_unknown)
-            return object_error(owner, f.problem_offset,
-                              who() + ": unknown key \"" + f.problem +
-                                  "\" (the value is one of integer, real, time, null, string, reference)");
-        return object_error(owner, f.problem_offset,
-                          who() + ": has both \"" + f.problem_first + "\" and \"" + f.problem +
-                              "\"; an attribute has one value");
-    }
-    if (f.value_key.empty())
-        return object_error(owner, f.offset, who() + ": no value (one of integer, real, time, null, string, reference)");
-
-    const value_json &v = f.value.value;
-    size_t at = f.value.offset;
-    out.type = kind_type(f.value_key);
-    bool container = f.value.container();
-    switch (out.type) {
-    case HOST_ATTR_INTEGER:
-        if (!container && v.is_number_integer() && v.get<long long>() >= INT_MIN && v.get<long long>() <= INT_MAX &&
-            !(v.is_number_unsigned() && v.get<unsigned long long>() > INT_MAX)) {
-            out.integer = v.get<int>();
-            break;
-        }
-        return object_error(owner, at, who() + ": an integer value is a whole number from " + std::to_string(INT_MIN) +
-                                         " to " + std::to_string(INT_MAX) + ", found " +
-                                         (container ? kind_words(f.value.kind) : v.dump()));
-    case HOST_ATTR_REAL:
-        if (!container && v.is_number()) {
-            out.real = v.get<double>();
-            break;
-        }
-        return object_error(owner, at, who() + ": a real value is a number, found " + kind_words(f.value.kind));
-    case HOST_ATTR_NULL:
-        if (!container && v.is_boolean() && v.get<bool>())
-            break;
-        return object_error(owner, at, who() + ": a null attribute is written \"null\": true");
-    default: // time, string, reference: texts
-        if (container || !v.is_string())
-            return object_error(owner, at, who() + ": a " + f.value_key + " value is a text, found " +
-                                             kind_words(f.value.kind));
-        if (!host_text(v.get_ref<const std::string &>(), out.text, problem))
-            return object_error(owner, at, who() + ": " + problem);
-        if (out.text.size() > HOST_ATTR_TEXT_MAX)
-            return object_error(owner, at, who() + ": the value has " + std::to_string(out.text.size()) +
-                                             " characters, at most " + std::to_string(int(HOST_ATTR_TEXT_MAX)) + " fit");
-        if (out.type == HOST_ATTR_TIME && !sim_date_time_text_valid(out.text.c_str()))
-            return object_error(owner, at, who() + ": a time value is a date and time of day, \"YYYY-MM-DD HH:MM\" or "
-                                             "\"YYYY-MM-DD HH:MM:SS\", found " + v.dump());
-        break;
-    }
+    Fault fault;
+    if (!title_checked(f, owner, out, fault) || !one_value_checked(f, fault) || !value_checked(f, out, fault))
+        return object_error(owner, fault.offset, fault.what);
     if (!owner.pending) {
+        std::vector<PartAttribute> &attributes = owner.object.attributes;
         attributes.push_back(std::move(out));
         owner.repeated_titles.added(attributes, title_of);
     }
     return true;
+}
+
+bool PartReader::title_checked(const Frame &f, Frame &owner, PartAttribute &out, Fault &fault)
+{
+    fault.offset = f.title.offset;
+    if (!f.titled) {
+        fault = {f.offset, ": an attribute without \"title\""};
+        return false;
+    }
+    if (!f.title.value.is_string() || f.title.value.get_ref<const std::string &>().empty()) {
+        fault.what = ": \"title\" must be a text that is not empty";
+        return false;
+    }
+    const std::string &shown = f.title.value.get_ref<const std::string &>();
+    std::string problem;
+    if (!host_text(shown, out.title, problem))
+        fault.what = ": the title: " + problem;
+    else if (out.title.size() > HOST_ATTR_TITLE_SIZE - 1)
+        fault.what = ": the title \"" + shown + "\" has " + std::to_string(out.title.size()) + " characters, at most " +
+                     std::to_string(HOST_ATTR_TITLE_SIZE - 1) + " fit";
+    else if (owner.repeated_titles.find(owner.object.attributes, title_of, out.title) < owner.object.attributes.size())
+        fault.what = " has two attributes titled \"" + shown + "\"";
+    return fault.what.empty();
+}
+
+bool PartReader::one_value_checked(const Frame &f, Fault &fault) const
+{
+    if (f.problem_key && f.problem_unknown)
+        fault = {f.problem_offset, who(f.title) + ": unknown key \"" + f.problem +
+                                       "\" (the value is one of integer, real, time, null, string, reference)"};
+    else if (f.problem_key)
+        fault = {f.problem_offset, who(f.title) + ": has both \"" + f.problem_first + "\" and \"" + f.problem +
+                                       "\"; an attribute has one value"};
+    else if (f.value_key.empty())
+        fault = {f.offset, who(f.title) + ": no value (one of integer, real, time, null, string, reference)"};
+    return fault.what.empty();
+}
+
+bool PartReader::value_checked(const Frame &f, PartAttribute &out, Fault &fault) const
+{
+    const value_json &v = f.value.value;
+    fault.offset = f.value.offset;
+    out.type = kind_type(f.value_key);
+    bool container = f.value.container();
+    switch (out.type) {
+    case HOST_ATTR_INTEGER:
+        // An unsigned one past INT_MAX would read as a negative long long.
+        if (!container && v.is_number_integer() && v.get<long long>() >= INT_MIN && v.get<long long>() <= INT_MAX &&
+            !(v.is_number_unsigned() && v.get<unsigned long long>() > INT_MAX)) {
+            out.integer = v.get<int>();
+            return true;
+        }
+        fault.what = who(f.title) + ": an integer value is a whole number from " + std::to_string(INT_MIN) + " to " +
+                     std::to_string(INT_MAX) + ", found " + (container ? kind_words(f.value.kind) : v.dump());
+        return false;
+    case HOST_ATTR_REAL:
+        if (!container && v.is_number()) {
+            out.real = v.get<double>();
+            return true;
+        }
+        fault.what = who(f.title) + ": a real value is a number, found " + kind_words(f.value.kind);
+        return false;
+    case HOST_ATTR_NULL:
+        if (!container && v.is_boolean() && v.get<bool>())
+            return true;
+        fault.what = who(f.title) + ": a null attribute is written \"null\": true";
+        return false;
+    default: // time, string, reference: texts
+        return text_checked(f, out, fault);
+    }
+}
+
+bool PartReader::text_checked(const Frame &f, PartAttribute &out, Fault &fault) const
+{
+    const value_json &v = f.value.value;
+    std::string problem;
+    if (f.value.container() || !v.is_string())
+        fault.what = who(f.title) + ": a " + f.value_key + " value is a text, found " + kind_words(f.value.kind);
+    else if (!host_text(v.get_ref<const std::string &>(), out.text, problem))
+        fault.what = who(f.title) + ": " + problem;
+    else if (out.text.size() > HOST_ATTR_TEXT_MAX)
+        fault.what = who(f.title) + ": the value has " + std::to_string(out.text.size()) + " characters, at most " +
+                     std::to_string(int(HOST_ATTR_TEXT_MAX)) + " fit";
+    else if (out.type == HOST_ATTR_TIME && !sim_date_time_text_valid(out.text.c_str()))
+        fault.what = who(f.title) + ": a time value is a date and time of day, \"YYYY-MM-DD HH:MM\" or "
+                                    "\"YYYY-MM-DD HH:MM:SS\", found " + v.dump();
+    return fault.what.empty();
 }
 
 } // namespace partfile

@@ -145,21 +145,7 @@ bool PartReader::value_in(Scalar &v)
                                          kind_words(v.kind));
         return true;
     case OBJECT:
-        if (f.key == "name")
-            return fail_at(v.offset, "\"name\" must be a text that is not empty");
-        if (f.key == "attributes") {
-            if (v.kind != VALUE_LIST)
-                return object_error(f, v.offset, ": \"attributes\" must be a list");
-            return true;
-        }
-        if (f.key == "members") {
-            if (v.kind != VALUE_LIST)
-                return object_error(f, v.offset, ": \"members\" must be a list");
-            f.object.is_group = true;
-            return true;
-        }
-        return object_error(f, v.offset, ": unknown key \"" + f.key +
-                                           "\" (an object has \"name\", \"attributes\" and, for a program, \"members\")");
+        return object_value_in(f, v);
     case MEMBERS:
         if (v.kind != VALUE_OBJECT)
             return fail_at(v.offset, "a program or operation is an object with a \"name\", found " +
@@ -170,34 +156,57 @@ bool PartReader::value_in(Scalar &v)
             return object_error(owner(depth_ - 2), v.offset,
                               ": an attribute is an object with a \"title\" and a value, found " + kind_words(v.kind));
         return true;
-    case ATTRIBUTE: {
-        if (f.key == "title") {
-            f.titled = true;
-            f.title = std::move(v);
-            return true;
-        }
-        // The checks need the title, which may come later: kept until the end.
-        int type = kind_type(f.key);
-        if (!f.problem_key) {
-            if (!type) {
-                f.problem_key = f.problem_unknown = true;
-                f.problem = f.key;
-                f.problem_offset = v.offset;
-            } else if (!f.value_key.empty()) {
-                f.problem_key = true;
-                f.problem = f.key;
-                f.problem_first = f.value_key;
-                f.problem_offset = v.offset;
-            }
-        }
-        if (f.value_key.empty() && type) {
-            f.value_key = f.key;
-            f.value = std::move(v);
-        }
-        return true;
-    }
+    case ATTRIBUTE:
+        return attribute_value_in(f, v);
     case SKIP:
         return true;
+    }
+    return true;
+}
+
+bool PartReader::object_value_in(Frame &f, const Scalar &v)
+{
+    if (f.key == "name")
+        return fail_at(v.offset, "\"name\" must be a text that is not empty");
+    if (f.key == "attributes") {
+        if (v.kind != VALUE_LIST)
+            return object_error(f, v.offset, ": \"attributes\" must be a list");
+        return true;
+    }
+    if (f.key == "members") {
+        if (v.kind != VALUE_LIST)
+            return object_error(f, v.offset, ": \"members\" must be a list");
+        f.object.is_group = true;
+        return true;
+    }
+    return object_error(f, v.offset, ": unknown key \"" + f.key +
+                                       "\" (an object has \"name\", \"attributes\" and, for a program, \"members\")");
+}
+
+bool PartReader::attribute_value_in(Frame &f, Scalar &v)
+{
+    if (f.key == "title") {
+        f.titled = true;
+        f.title = std::move(v);
+        return true;
+    }
+    // The checks need the title, which may come later: kept until the end.
+    int type = kind_type(f.key);
+    if (!f.problem_key) {
+        if (!type) {
+            f.problem_key = f.problem_unknown = true;
+            f.problem = f.key;
+            f.problem_offset = v.offset;
+        } else if (!f.value_key.empty()) {
+            f.problem_key = true;
+            f.problem = f.key;
+            f.problem_first = f.value_key;
+            f.problem_offset = v.offset;
+        }
+    }
+    if (f.value_key.empty() && type) {
+        f.value_key = f.key;
+        f.value = std::move(v);
     }
     return true;
 }

@@ -262,8 +262,20 @@ private:
     Frame &owner(size_t index) { return frames_[index]; }
 
     bool value_in(Scalar &v); // may take v's value
+    bool object_value_in(Frame &f, const Scalar &v);
+    bool attribute_value_in(Frame &f, Scalar &v); // may take v's value
     bool object_done(Frame &f);
     bool attribute_done(Frame &f, Frame &owner);
+    // attribute_done's steps: true when the attribute is sound so far, else
+    // the fault (its message follows the owner's name).
+    struct Fault {
+        size_t offset = 0;
+        std::string what;
+    };
+    bool title_checked(const Frame &f, Frame &owner, PartAttribute &out, Fault &fault);
+    bool one_value_checked(const Frame &f, Fault &fault) const;
+    bool value_checked(const Frame &f, PartAttribute &out, Fault &fault) const;
+    bool text_checked(const Frame &f, PartAttribute &out, Fault &fault) const;
     bool check_key(Frame &f, const std::string &k);
 
     // Inside a skipped value containers are only counted, so that its end is found.

@@ -462,6 +462,10 @@ TEST_F(Serving, BodiesAreCappedHoweverSent)
         std::string reply = exchange(server.port(), r.request);
         EXPECT_EQ(status_in(reply), r.status) << r.name << "\n" << reply.substr(0, 300);
         EXPECT_EQ(backend.calls > before, r.reaches) << r.name;
+        if (std::string(r.name).find("over 64 KiB") != std::string::npos) {
+            EXPECT_NE(reply.find("{\"error\":\"the request is over 64 KiB\"}"), std::string::npos)
+                << r.name << "\n" << reply;
+        }
     }
     std::lock_guard<std::mutex> lock(backend.mutex);
     EXPECT_EQ(backend.last_body, json) << "the chunked body, put together";

@@ -29,6 +29,7 @@ struct Server::Impl {
 namespace {
 
 const char json_type[] = "application/json; charset=utf-8";
+const char not_plain_json[] = "a request's body is JSON (application/json), not encoded";
 
 void refuse(httplib::Response &res, int status, const char *what)
 {
@@ -47,7 +48,7 @@ void refuse(httplib::Response &res, Verdict verdict)
         {REFUSE_NOT_FOUND, "no such page"},
         {REFUSE_METHOD, "this server takes GET and POST only"},
         {REFUSE_BODY, "this request takes no body"},
-        {REFUSE_TYPE, "a request's body is JSON (application/json), not encoded"},
+        {REFUSE_TYPE, not_plain_json},
         {PASS, nullptr},
     };
     const char *what = "the request was refused";
@@ -88,6 +89,78 @@ void common_headers(httplib::Response &res)
                    "connect-src 'self'; form-action 'none'; frame-ancestors 'none'; base-uri 'none'");
 }
 
+const std::string &over_limit()
+{
+    static const std::string what = "the request is over " + std::to_string(BODY_LIMIT / 1024) + " KiB";
+    return what;
+}
+
+// How long the connections may take, and how they are sent.
+void set_limits(Http &http)
+{
+    http.set_payload_max_length(BODY_LIMIT);
+    // A kept-alive connection must not hold the end of the session up.
+    http.set_keep_alive_timeout(1);
+    http.set_write_timeout(10, 0);
+    // The page sends a POST in two writes; with Nagle's algorithm the answer
+    // would wait for the browser's delayed acknowledgement (about 40 ms).
+    // Accepted sockets take the option from the listening one.
+    http.set_tcp_nodelay(true);
+    http.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
+        refuse(res, 500, "the server could not answer this request");
+    });
+    http.set_error_handler([](const httplib::Request &, httplib::Response &res) {
+        if (res.body.empty()) {
+            std::string what = res.status == 413   ? over_limit()
+                               : res.status == 404 ? "no such page"
+                                                   : "the request was refused";
+            refuse(res, res.status, what.c_str());
+        }
+    });
+}
+
+void serve_page(Http &http)
+{
+    for (const PageFile *file = page_files; file->path; ++file) {
+        http.Get(file->path, [file](const httplib::Request &, httplib::Response &res) {
+            res.set_content(reinterpret_cast<const char *>(file->data), file->size, file->type);
+        });
+    }
+}
+
+// Each answer says how long the front end took, for the benchmark.
+void answer(httplib::Response &res, const std::function<Reply()> &work)
+{
+    auto began = std::chrono::steady_clock::now();
+    Reply reply = work();
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    char timing[64];
+    std::snprintf(timing, sizeof timing, "session;dur=%.3f", ms);
+    res.set_header("Server-Timing", timing);
+    res.status = reply.status;
+    res.set_content(reply.body, json_type);
+}
+
+// The body, never more than BODY_LIMIT; false once a refusal is in res.
+bool read_counted(const httplib::ContentReader &reader, std::string &body, httplib::Response &res)
+{
+    bool over = false;
+    bool read = reader([&](const char *data, size_t length) {
+        over = length > size_t(BODY_LIMIT) - body.size();
+        if (over)
+            return false;
+        body.append(data, length);
+        return true;
+    });
+    if (read)
+        return true;
+    int status = over ? 413 : res.status == 413 || res.status == 415 ? res.status : 400;
+    std::string what = status == 413 ? over_limit() : status == 415 ? not_plain_json : "the request's body is broken";
+    refuse(res, status, what.c_str());
+    res.set_header("Connection", "close");
+    return false;
+}
+
 } // namespace
 
 Server::Server(Backend &backend) : impl_(new Impl), backend_(backend) {}
@@ -104,19 +177,20 @@ bool Server::bind(int port, std::string &problem)
         problem = "the system gives no random numbers for the session's token";
         return false;
     }
-    httplib::Server &http = impl_->http;
-    http.set_payload_max_length(BODY_LIMIT);
-    // A kept-alive connection must not hold the end of the session up.
-    http.set_keep_alive_timeout(1);
-    http.set_write_timeout(10, 0);
-    // The page sends a POST in two writes; with Nagle's algorithm the answer
-    // would wait for the browser's delayed acknowledgement (about 40 ms).
-    // Accepted sockets take the option from the listening one.
-    http.set_tcp_nodelay(true);
+    set_limits(impl_->http);
+    gate_requests();
+    serve_page(impl_->http);
+    route_reads();
+    route_posts();
+    return listen_on(port, problem);
+}
+
+void Server::gate_requests()
+{
     // A POST is judged once its body is read (counted, and never more than
     // the limit), so that even a refusal is answered whole: a browser told
     // nothing but a closed connection says only that the server is gone.
-    http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+    impl_->http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
         common_headers(res);
         Asked asked = asked_of(req);
         // A compressed body would be inflated before it is counted, and the
@@ -134,66 +208,32 @@ bool Server::bind(int port, std::string &problem)
             res.set_header("Connection", "close");
         return httplib::Server::HandlerResponse::Handled;
     });
-    http.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
-        refuse(res, 500, "the server could not answer this request");
-    });
-    http.set_error_handler([](const httplib::Request &, httplib::Response &res) {
-        if (res.body.empty()) {
-            const char *what = res.status == 413   ? "the request is over 64 KiB"
-                               : res.status == 404 ? "no such page"
-                                                   : "the request was refused";
-            refuse(res, res.status, what);
-        }
-    });
+}
 
-    for (const PageFile *file = page_files; file->path; ++file) {
-        http.Get(file->path, [file](const httplib::Request &, httplib::Response &res) {
-            res.set_content(reinterpret_cast<const char *>(file->data), file->size, file->type);
-        });
-    }
-
-    // Each answer says how long the front end took, for the benchmark.
-    auto answer = [](httplib::Response &res, const std::function<Reply()> &work) {
-        auto began = std::chrono::steady_clock::now();
-        Reply reply = work();
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-        char timing[64];
-        std::snprintf(timing, sizeof timing, "session;dur=%.3f", ms);
-        res.set_header("Server-Timing", timing);
-        res.status = reply.status;
-        res.set_content(reply.body, json_type);
-    };
-    http.Get("/api/state", [this, answer](const httplib::Request &, httplib::Response &res) {
+void Server::route_reads()
+{
+    httplib::Server &http = impl_->http;
+    http.Get("/api/state", [this](const httplib::Request &, httplib::Response &res) {
         answer(res, [this] { return backend_.state(); });
     });
-    http.Get("/api/list", [this, answer](const httplib::Request &req, httplib::Response &res) {
+    http.Get("/api/list", [this](const httplib::Request &req, httplib::Response &res) {
         answer(res, [&] { return backend_.rows(req.get_param_value("from"), req.get_param_value("count")); });
     });
-    http.Get("/api/files", [this, answer](const httplib::Request &req, httplib::Response &res) {
+    http.Get("/api/files", [this](const httplib::Request &req, httplib::Response &res) {
         answer(res, [&] { return backend_.files(req.get_param_value("folder")); });
     });
-    // The body is counted as it comes, however it is sent: the length
-    // limit above holds for a Content-Length only, not for a chunked body.
-    auto post = [this, answer](const char *path, std::function<Reply(const std::string &)> work) {
-        impl_->http.Post(path, [this, answer, work](const httplib::Request &req, httplib::Response &res,
-                                                    const httplib::ContentReader &reader) {
+}
+
+void Server::route_posts()
+{
+    // The body is counted as it comes, however it is sent: the library's
+    // length limit holds for a Content-Length only, not for a chunked body.
+    auto post = [this](const char *path, std::function<Reply(const std::string &)> work) {
+        impl_->http.Post(path, [this, work](const httplib::Request &req, httplib::Response &res,
+                                            const httplib::ContentReader &reader) {
             std::string body;
-            bool over = false;
-            bool read = reader([&](const char *data, size_t length) {
-                over = length > size_t(BODY_LIMIT) - body.size();
-                if (over)
-                    return false;
-                body.append(data, length);
-                return true;
-            });
-            if (!read) {
-                int status = over ? 413 : res.status == 413 || res.status == 415 ? res.status : 400;
-                refuse(res, status, status == 413   ? "the request is over 64 KiB"
-                                    : status == 415 ? "a request's body is JSON (application/json), not encoded"
-                                                    : "the request's body is broken");
-                res.set_header("Connection", "close");
+            if (!read_counted(reader, body, res))
                 return;
-            }
             Verdict verdict = judge(asked_of(req), port_, token_);
             if (verdict != PASS || !work)
                 refuse(res, verdict != PASS ? verdict : REFUSE_NOT_FOUND);
@@ -206,7 +246,11 @@ bool Server::bind(int port, std::string &problem)
     post("/api/quit", [this](const std::string &) { return backend_.quit(); });
     // Any other POST: refused by the gate once its body is read.
     post(R"(.*)", nullptr);
+}
 
+bool Server::listen_on(int port, std::string &problem)
+{
+    Http &http = impl_->http;
     if (port == 0) {
         port_ = http.bind_to_any_port("127.0.0.1");
     } else if (port > 0 && port < 65536 && http.bind_to_port("127.0.0.1", port)) {
@@ -219,7 +263,7 @@ bool Server::bind(int port, std::string &problem)
                             : "cannot listen on 127.0.0.1:" + std::to_string(port) + " (taken, or not a port)";
         return false;
     }
-    impl_->http.widen_backlog();
+    http.widen_backlog();
     return true;
 }
 

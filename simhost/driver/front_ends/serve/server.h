@@ -49,6 +49,12 @@ public:
     void stop();
 
 private:
+    // bind's steps.
+    void gate_requests();
+    void route_reads();
+    void route_posts();
+    bool listen_on(int port, std::string &problem);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     Backend &backend_;
