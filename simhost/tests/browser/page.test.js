@@ -65,7 +65,7 @@ test("a text outside code page 1251 is refused beside the field, and the field k
   const problem = page.locator("[data-field-problem]");
   await expect(problem).toBeVisible();
   await expect(problem).toHaveAttribute("role", "alert");
-  await expect(problem).toContainText("'Ø' (U+00D8) is not in code page 1251");
+  await expect(problem).toContainText("'Ø' (U+00D8) is not in code page 1251 (character 7 of the text)");
   await expect(field(page)).toHaveValue("ФРЕЗА Ø16");
   // Beside the field, not in the status bar alone: right under it, and as wide.
   const f = await field(page).boundingBox(), p = await problem.boundingBox();

@@ -303,7 +303,7 @@ function rowAction(what, item) {
 export function fieldProblem(text) {
   const problem = $("[data-field-problem]");
   if (!problem) return;
-  $("[data-problem-text]", problem).textContent = text ? "Not sent: " + text : "";
+  $("[data-problem-text]", problem).textContent = text ? "Not sent: " + inTheField(text) : "";
   problem.hidden = !text;
 }
 
@@ -311,4 +311,14 @@ export function fieldProblem(text) {
 export function unsentText() {
   const field = $('[data-item="WIDE_S_DESC"]');
   return !!field && field.value !== (field.dataset.host || "");
+}
+
+// The host's reason names a column of the session line the page sent; the
+// field's own place of the character says more here.
+function inTheField(reason) {
+  const field = $('[data-item="WIDE_S_DESC"]');
+  const named = /'(.)'/u.exec(reason);
+  const at = named && field ? [...field.value].indexOf(named[1]) : -1;
+  if (at < 0) return reason;
+  return reason.replace(/\s*\(column \d+\)/, "") + " (character " + (at + 1) + " of the text)";
 }
