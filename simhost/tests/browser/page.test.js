@@ -35,6 +35,26 @@ test("after a Rewrite load the list shows its top, wherever it was scrolled", as
   await expect(row(page, 1)).toBeInViewport();
 });
 
+test("the Information window keeps the last lines, as many as the state says", async ({ page }) => {
+  const folder = path.join(__dirname, "../../../tests/attributes");
+  served = await open(page, ["--part", path.join(folder, "large.json")]);
+  await run(page);
+  await fileMenu(page, 4);
+  await page.locator('[data-box] [data-answer="Append"]').click();
+  await expect(box(page)).toHaveCount(0);
+  await idle(page);
+  const { keep, dropped } = await page.evaluate(async () => {
+    const r = await fetch("/api/state", { headers: { "X-Simhost-Token": sessionStorage.getItem("simhost-token") } });
+    const state = await r.json();
+    return { keep: state.limits.output, dropped: state.output.first };
+  });
+  expect(keep).toBeGreaterThan(0);
+  expect(dropped, "the merge wrote more lines than are kept").toBeGreaterThan(0);
+  const lines = page.locator("[data-output] [data-line]");
+  await expect(lines).toHaveCount(keep);
+  await expect(lines.last()).toContainText("=");
+});
+
 test("1366x768 at 150%: eight list rows at least, and the navigator's DESC1 readable", async ({ browser }) => {
   const context = await browser.newContext({ viewport: { width: 911, height: 512 }, deviceScaleFactor: 1.5 });
   const page = await context.newPage();
