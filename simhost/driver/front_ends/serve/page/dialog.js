@@ -1,7 +1,7 @@
 // The plug-in's dialog: its items, the File menu, and the list, drawn from a
 // window of rows fetched as it scrolls.
 import { state, $, el, rowHeight, rememberFocusForDialog } from "./state.js";
-import { request, refresh, act, enqueue, keepEdit, edit, showError } from "./requests.js";
+import { request, refresh, act, enqueue, keepEdit, insertText, showError } from "./requests.js";
 
 const FETCH = 120; // list rows asked for at a time
 
@@ -163,28 +163,7 @@ function buildDialog(dialog) {
       el("span", { class: "group-label", "aria-hidden": "true" }, dialog.list.label || "List"), box,
       el("div", { class: "list-count" })));
   }
-  if (dialog.text) {
-    const input = el("input", { "data-item": "WIDE_S_DESC", type: "text", spellcheck: "false", autocomplete: "off",
-      "aria-label": dialog.text.label });
-    input.value = dialog.text.value;
-    input.dataset.host = dialog.text.value;
-    input.addEventListener("keydown", (e) => {
-      if (e.key === "Enter") { e.preventDefault(); act({ do: "enter" }); }
-      else if (input.readOnly) keepEdit(input, e);
-    });
-    input.addEventListener("paste", (e) => {
-      if (!input.readOnly) return;
-      e.preventDefault();
-      const text = e.clipboardData ? e.clipboardData.getData("text/plain") : "";
-      enqueue(() => edit(input, text));
-    });
-    input.addEventListener("input", () => fieldProblem(""));
-    const problem = el("div", { class: "field-problem", "data-field-problem": true, role: "alert", hidden: true },
-      el("span", { class: "field-problem-icon", "aria-hidden": "true" }, "!"), el("span", { "data-problem-text": true }));
-    input.setAttribute("aria-describedby", "field-problem");
-    problem.id = "field-problem";
-    body.append(el("label", { class: "text-field" }, el("span", {}, dialog.text.label || "Text"), input), problem);
-  }
+  if (dialog.text) body.append(...textField(dialog.text));
   if (dialog.buttons && dialog.buttons.length) {
     body.append(el("div", { class: "dialog-buttons" }, ...dialog.buttons.map((b) =>
       el("button", { "data-item": b.id, title: b.id, onclick: () => act({ do: "press", id: b.id }) }, b.label))));
@@ -195,6 +174,30 @@ function buildDialog(dialog) {
     el("button", { "data-button": "apply", onclick: () => act({ do: "apply" }) }, "Apply"),
     el("button", { "data-button": "cancel", onclick: () => act({ do: "cancel" }) }, "Cancel")));
   return node;
+}
+
+// The text field, and under it the place where a refused text is told.
+function textField(text) {
+  const input = el("input", { "data-item": "WIDE_S_DESC", type: "text", spellcheck: "false", autocomplete: "off",
+    "aria-label": text.label });
+  input.value = text.value;
+  input.dataset.host = text.value;
+  input.addEventListener("keydown", (e) => {
+    if (e.key === "Enter") { e.preventDefault(); act({ do: "enter" }); }
+    else if (input.readOnly) keepEdit(input, e);
+  });
+  input.addEventListener("paste", (e) => {
+    if (!input.readOnly) return;
+    e.preventDefault();
+    const pasted = e.clipboardData ? e.clipboardData.getData("text/plain") : "";
+    enqueue(() => insertText(input, pasted));
+  });
+  input.addEventListener("input", () => fieldProblem(""));
+  const problem = el("div", { class: "field-problem", "data-field-problem": true, role: "alert", hidden: true },
+    el("span", { class: "field-problem-icon", "aria-hidden": "true" }, "!"), el("span", { "data-problem-text": true }));
+  input.setAttribute("aria-describedby", "field-problem");
+  problem.id = "field-problem";
+  return [el("label", { class: "text-field" }, el("span", {}, text.label || "Text"), input), problem];
 }
 
 // Only the rows in view (and a few around them) are in the page.

@@ -153,7 +153,17 @@ export function edit(input, key) {
   let from = input.selectionStart ?? input.value.length, to = input.selectionEnd ?? from;
   if (key === "Backspace" && from === to) from = Math.max(0, from - 1);
   else if (key === "Delete" && from === to) to = Math.min(input.value.length, to + 1);
-  const insert = key === "Backspace" || key === "Delete" ? "" : key;
+  place(input, from, to, key === "Backspace" || key === "Delete" ? "" : key);
+}
+
+// Text pasted while the field was read-only, put where the caret is.
+export function insertText(input, text) {
+  if (!input.isConnected) return;
+  const from = input.selectionStart ?? input.value.length, to = input.selectionEnd ?? from;
+  place(input, from, to, text);
+}
+
+function place(input, from, to, insert) {
   input.value = input.value.slice(0, from) + insert + input.value.slice(to);
   input.setSelectionRange(from + insert.length, from + insert.length);
   input.dispatchEvent(new Event("input"));
