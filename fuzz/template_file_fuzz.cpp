@@ -3,7 +3,8 @@
 // with Append, save to a new file, load that back, append it to itself; an input of many lines is also repeated
 // past the load limit and loaded. Each list and file must be what the
 // format's rules (docs/template-files.md) make of the bytes, computed here on
-// their own; the host's accounting must hold after the run.
+// their own; the host's accounting must hold after the run. The input also
+// makes a list an engineer could write, which must load back as it was saved.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -58,10 +59,10 @@ Items items_of(const std::string &bytes)
 }
 
 // What a file's bytes hold, as the rules for UTF-8 files state them: a
-// byte-order mark, or valid UTF-8 with a character of several bytes, is
-// UTF-8 and converted to 1251; such a file holding a character 1251 lacks,
-// or starting with the mark and then not UTF-8, is refused with a message
-// naming the line. Every other file is 1251 as it is.
+// byte-order mark, or valid UTF-8 that read so holds two Cyrillic letters in
+// a row, is UTF-8 and converted to 1251; such a file holding a character
+// 1251 lacks, or starting with the mark and then not UTF-8, is refused with
+// a message naming the line. Every other file is 1251 as it is.
 struct FileText {
     std::string bytes;   // 1251
     std::string refusal; // the message; empty when the file loads
@@ -70,7 +71,7 @@ struct FileText {
 FileText text_of(const std::string &file)
 {
     FileText text;
-    bool bom = file.compare(0, 3, "\xEF\xBB\xBF") == 0, multibyte = false;
+    bool bom = file.compare(0, 3, "\xEF\xBB\xBF") == 0, russian = false, cyrillic_before = false;
     size_t invalid = std::string::npos, lacking = std::string::npos;
     std::string converted;
     for (size_t pos = 0; pos < file.size();) {
@@ -80,7 +81,9 @@ FileText text_of(const std::string &file)
             invalid = at;
             break;
         }
-        multibyte = multibyte || c >= 0x80;
+        bool cyrillic = c >= 0x400 && c <= 0x4FF;
+        russian = russian || (cyrillic && cyrillic_before);
+        cyrillic_before = cyrillic;
         if (at == 0 && c == 0xFEFF)
             continue;
         int byte = simtext::cp1251_from_unicode(c);
@@ -93,7 +96,7 @@ FileText text_of(const std::string &file)
         }
     }
     auto line = [&](size_t at) { return std::to_string(1 + std::count(file.begin(), file.begin() + long(at), '\n')); };
-    bool utf8 = bom || (invalid == std::string::npos && multibyte);
+    bool utf8 = bom || (invalid == std::string::npos && russian);
     if (lacking != std::string::npos && utf8)
         text.refusal = "The file is UTF-8, and its line " + line(lacking) +
                        " holds a character code page 1251 lacks:\nnothing was loaded.";
@@ -171,6 +174,61 @@ void file_entry(const char *step, int entry, const std::string &path, const char
     messages.clear();
 }
 
+// A list an engineer could write, made from the input: Russian words,
+// capitals, digits and machining signs, in 1251. A sign may follow a word or
+// a capital with no blank ("ОП№10", "В№5 Я»"), and a digit a sign ("№5",
+// "±0.5"); every other token starts after a blank, so no capital follows a
+// sign glued to one before it ("Р°Р±", the one form of such a list whose
+// UTF-8 reading is Russian text).
+Items engineer_list(const std::string &from)
+{
+    static const char *const words[] = {"ЧЕРНОВАЯ", "ЧИСТОВАЯ", "ОБРАБОТКА", "ФРЕЗА", "СВЕРЛЕНИЕ", "ПАЗ", "ОП",
+                                        "чистовая", "фаска", "отв.", "проход", "Ёмкость", "ёлка", "КОНТУРА"};
+    static const char *const capitals[] = {"В", "Р", "С", "Т", "Я", "А", "Ж", "Ё", "П", "Ф"};
+    static const char *const digits[] = {"10", "5", "0.5", "D16", "Z-2", "45", "3"};
+    static const char *const signs[] = {"№", "°", "«", "»", "±"};
+    Items items(1);
+    int last = 0; // 0 nothing yet, 1 a word or capital, 2 a sign, 3 a digit
+    for (unsigned char b : from) {
+        std::string &item = items.back();
+        if (b % 17 == 0) {
+            items.emplace_back();
+            last = 0;
+            continue;
+        }
+        int kind = b % 4;
+        const char *token = kind == 0   ? words[(b / 4) % (sizeof words / sizeof *words)]
+                            : kind == 1 ? capitals[(b / 4) % (sizeof capitals / sizeof *capitals)]
+                            : kind == 2 ? signs[(b / 4) % (sizeof signs / sizeof *signs)]
+                                        : digits[(b / 4) % (sizeof digits / sizeof *digits)];
+        bool glued = (b & 0x80) && ((kind == 2 && last == 1) || (kind == 3 && last == 2));
+        std::string bytes = simtext::utf8_to_cp1251_lossy(token);
+        if (!item.empty() && !glued)
+            bytes = " " + bytes;
+        if (item.size() + bytes.size() <= ITEM_MAX)
+            item += bytes;
+        last = kind == 0 || kind == 1 ? 1 : kind == 2 ? 2 : 3;
+    }
+    return items;
+}
+
+// What velmora saves of such a list it loads back as it was, saved again the
+// same: the list and the file are what they were.
+void round_trip_engineer_list()
+{
+    const Items list = engineer_list(*input);
+    const std::string written = file_of(list);
+    const std::string first = fuzz::in_sandbox("engineer.txt");
+    const std::string again = fuzz::in_sandbox("engineer-again.txt");
+    fuzz::write_file(first, written);
+    file_entry("an engineer's list, loaded", 0, first, "Rewrite");
+    expect_list("an engineer's list, loaded", list);
+    file_entry("an engineer's list, saved", 1, again, nullptr);
+    expect_file("an engineer's list, saved", again, written);
+    file_entry("an engineer's list, loaded back", 0, again, "Rewrite");
+    expect_list("an engineer's list, loaded back", list);
+}
+
 void run_dialog()
 {
     const std::string loaded = fuzz::in_sandbox("loaded.txt");
@@ -178,6 +236,7 @@ void run_dialog()
     fuzz::write_file(loaded, *input);
     const FileText text = text_of(*input);
     char refused[256];
+    round_trip_engineer_list();
     if (!text.refusal.empty()) {
         // Told before the list changes, Rewrite or not.
         const Items before = list_now();
@@ -321,6 +380,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fileboxes.clear();
     messages.clear();
     std::remove(fuzz::in_sandbox("saved.txt").c_str());
+    std::remove(fuzz::in_sandbox("engineer-again.txt").c_str());
     fuzz::run_plugin_checked();
     input = nullptr;
     return 0;

@@ -92,11 +92,20 @@ void file_text_scan_start(struct file_text_scan *scan)
     scan->lacking = NOWHERE;
 }
 
+// A letter of the Cyrillic block, as UTF-8 Russian text is made of.
+static int cyrillic(unsigned long code)
+{
+    return code >= 0x0400 && code <= 0x04FF;
+}
+
 int file_text_scan_bytes(struct file_text_scan *scan, const unsigned char *bytes, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
         if (scan->utf8.needed == 0) {
-            i = ascii_run(bytes, i, count);
+            size_t run = ascii_run(bytes, i, count);
+            if (run > i)
+                scan->cyrillic_before = 0;
+            i = run;
             if (i == count)
                 break;
             scan->sequence = scan->offset + i;
@@ -112,6 +121,9 @@ int file_text_scan_bytes(struct file_text_scan *scan, const unsigned char *bytes
         if (step == 0)
             continue;
         scan->multibyte = 1;
+        if (cyrillic(code) && scan->cyrillic_before)
+            scan->russian = 1;
+        scan->cyrillic_before = cyrillic(code);
         if (code == BYTE_ORDER_MARK && scan->sequence == 0) {
             scan->bom = 1;
         } else if (cp1251_byte(code) < 0 && scan->lacking == NOWHERE) {
@@ -145,7 +157,8 @@ enum file_text_kind file_text_scan_end(struct file_text_scan *scan, unsigned lon
     }
     if (scan->bom)
         return FILE_TEXT_UTF8;
-    if (scan->invalid != NOWHERE || !scan->multibyte)
+    // The 1251 reading wins where the UTF-8 one holds no Russian text.
+    if (scan->invalid != NOWHERE || !scan->multibyte || !scan->russian)
         return FILE_TEXT_1251;
     if (scan->lacking != NOWHERE) {
         *at = scan->lacking;

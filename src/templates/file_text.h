@@ -1,8 +1,11 @@
 // What a template file's bytes are. Files are code page 1251, but one saved
 // by a current editor is UTF-8: it starts with the byte-order mark, or it is
-// valid UTF-8 throughout and holds a character of more than one byte, which
-// 1251 Cyrillic text practically never is. A UTF-8 file is converted to 1251
-// as it is read; one holding what 1251 cannot take is told before the list
+// valid UTF-8 throughout and, read so, holds Russian text: two Cyrillic
+// letters in a row. The 1251 reading of valid UTF-8 never does (a 1251
+// letter is never a UTF-8 continuation byte), so a list velmora saved is
+// never taken for UTF-8 unless its every Cyrillic letter stands alone before
+// a sign, twice in a row ("Р°Р±"). A UTF-8 file is converted to 1251 as it
+// is read; one holding what 1251 cannot take is told before the list
 // changes.
 #ifndef VELMORA_FILE_TEXT_H
 #define VELMORA_FILE_TEXT_H
@@ -31,6 +34,8 @@ struct file_text_scan {
     unsigned long long lacking;  // where the first character 1251 lacks starts; ~0: none
     int bom;
     int multibyte;
+    int cyrillic_before; // the character before was a Cyrillic letter
+    int russian;         // two Cyrillic letters in a row were seen
 };
 
 void file_text_scan_start(struct file_text_scan *scan);
