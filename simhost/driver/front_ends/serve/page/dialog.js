@@ -132,37 +132,7 @@ function buildDialog(dialog) {
     el("button", { class: "title-close", title: "Cancel", "aria-label": "Close", onclick: () => act({ do: "cancel" }) }, "\u00d7")));
   if (dialog.menu && dialog.menu.length) node.append(el("div", { class: "dialog-menubar" }, fileMenu(dialog.menu)));
   const body = el("div", { class: "dialog-body" });
-  if (dialog.list) {
-    const rows = el("div", { class: "listbox-rows" });
-    const box = el("div", { class: "listbox", "data-item": "LIST_DESCR", role: "listbox", tabindex: "0",
-      "aria-label": dialog.list.label }, el("div", { class: "listbox-spacer" }), rows);
-    box.addEventListener("scroll", () => drawRows(box));
-    box.addEventListener("click", (e) => {
-      const row = e.target.closest("[data-index]");
-      // The second click of a double-click is the double-click's: it picks nothing more.
-      if (row && e.detail <= 1) {
-        list.cursor = Number(row.dataset.index) - 1;
-        list.moved = false;
-        rowAction("pick", Number(row.dataset.index));
-      }
-    });
-    box.addEventListener("focus", () => {
-      if (list.cursor < 0 && state.dialog && state.dialog.list && state.dialog.list.selected >= 0) {
-        list.cursor = state.dialog.list.selected;
-        drawRows(box);
-      }
-    });
-    box.addEventListener("dblclick", (e) => {
-      const row = e.target.closest("[data-index]");
-      if (row) rowAction("double-click", Number(row.dataset.index));
-    });
-    box.addEventListener("keydown", (e) => listKey(e, box));
-    // A group drawn as a frame with its label on the line: a fieldset's
-    // content would not give up height.
-    body.append(el("div", { class: "list-group", role: "group", "aria-label": dialog.list.label || "List" },
-      el("span", { class: "group-label", "aria-hidden": "true" }, dialog.list.label || "List"), box,
-      el("div", { class: "list-count" })));
-  }
+  if (dialog.list) body.append(listGroup(dialog.list));
   if (dialog.text) body.append(...textField(dialog.text));
   if (dialog.buttons && dialog.buttons.length) {
     body.append(el("div", { class: "dialog-buttons" }, ...dialog.buttons.map((b) =>
@@ -174,6 +144,40 @@ function buildDialog(dialog) {
     el("button", { "data-button": "apply", onclick: () => act({ do: "apply" }) }, "Apply"),
     el("button", { "data-button": "cancel", onclick: () => act({ do: "cancel" }) }, "Cancel")));
   return node;
+}
+
+// The list in its group frame: only the rows in view are drawn; a click
+// picks, a double-click runs the list's double-click, the keys move.
+function listGroup(info) {
+  const rows = el("div", { class: "listbox-rows" });
+  const box = el("div", { class: "listbox", "data-item": "LIST_DESCR", role: "listbox", tabindex: "0",
+    "aria-label": info.label }, el("div", { class: "listbox-spacer" }), rows);
+  box.addEventListener("scroll", () => drawRows(box));
+  box.addEventListener("click", (e) => {
+    const row = e.target.closest("[data-index]");
+    // The second click of a double-click is the double-click's: it picks nothing more.
+    if (row && e.detail <= 1) {
+      list.cursor = Number(row.dataset.index) - 1;
+      list.moved = false;
+      rowAction("pick", Number(row.dataset.index));
+    }
+  });
+  box.addEventListener("focus", () => {
+    if (list.cursor < 0 && state.dialog && state.dialog.list && state.dialog.list.selected >= 0) {
+      list.cursor = state.dialog.list.selected;
+      drawRows(box);
+    }
+  });
+  box.addEventListener("dblclick", (e) => {
+    const row = e.target.closest("[data-index]");
+    if (row) rowAction("double-click", Number(row.dataset.index));
+  });
+  box.addEventListener("keydown", (e) => listKey(e, box));
+  // A group drawn as a frame with its label on the line: a fieldset's
+  // content would not give up height.
+  return el("div", { class: "list-group", role: "group", "aria-label": info.label || "List" },
+    el("span", { class: "group-label", "aria-hidden": "true" }, info.label || "List"), box,
+    el("div", { class: "list-count" }));
 }
 
 // The text field, and under it the place where a refused text is told.
