@@ -114,7 +114,7 @@ bool PartReader::attribute_done(Frame &f, Frame &owner)
     if (!owner.pending) {
         std::vector<PartAttribute> &attributes = owner.object.attributes;
         attributes.push_back(std::move(out));
-        owner.repeated_titles.added(attributes, title_of);
+        owner.repeated_titles.added(attributes);
     }
     return true;
 }

@@ -118,7 +118,7 @@ bool PartReader::key(string_t &k)
     if (!check_key(f, k))
         return false;
     f.keys.push_back({k, 0});
-    f.repeated_keys.added(f.keys, [](const KeySeen &seen) -> const std::string & { return seen.key; });
+    f.repeated_keys.added(f.keys);
     f.key = std::move(k);
     return true;
 }

@@ -83,28 +83,32 @@ public:
                     return i;
             return items.size();
         }
-        if (index_.empty())
+        if (index_.empty()) {
+            index_.reserve(4 * items.size());
             for (size_t i = 0; i < items.size(); ++i)
                 index_.emplace(hash(text_of(items[i])), i);
-        auto same = index_.equal_range(hash(text));
+        }
+        last_hash_ = hash(text);
+        auto same = index_.equal_range(last_hash_);
         for (auto it = same.first; it != same.second; ++it)
             if (text_of(items[it->second]) == text)
                 return it->second;
         return items.size();
     }
 
-    // Tells the index of the item just added, found by find beforehand.
-    template <class Items, class TextOf>
-    void added(const Items &items, const TextOf &text_of)
+    // Tells the index of the item just added, the text find was last asked for.
+    template <class Items>
+    void added(const Items &items)
     {
         if (!index_.empty())
-            index_.emplace(hash(text_of(items.back())), items.size() - 1);
+            index_.emplace(last_hash_, items.size() - 1);
     }
 
 private:
     enum { SCAN_MAX = 16 };
     static size_t hash(const std::string &text) { return std::hash<std::string>()(text); }
     std::unordered_multimap<size_t, size_t> index_; // hash -> item
+    size_t last_hash_ = 0;
 };
 
 // A value as the reader keeps it until it knows where it belongs (a
