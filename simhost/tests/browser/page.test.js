@@ -16,23 +16,30 @@ async function idle(page) {
   await expect(page.locator("body")).not.toHaveClass(/\bwaiting\b/);
 }
 
-test("after a Rewrite load the list shows its top, wherever it was scrolled", async ({ page }) => {
+test("after a load the list shows its selected item, and after a Rewrite its top", async ({ page }) => {
   served = await open(page);
   const lines = Array.from({ length: 300 }, (_, i) => "ФРАЗА " + (i + 1));
   fs.writeFileSync(path.join(served.folder, "long.txt"), lines.join("\r\n") + "\r\n");
   await run(page);
-  for (const answer of ["Append", "Rewrite"]) {
+  await row(page, 3).click();
+  await idle(page);
+  const cases = [
+    { answer: "Append", count: "322 items", shows: 3, text: /ЧИСТОВАЯ$/, selected: "true" },
+    { answer: "Rewrite", count: "300 items", shows: 1, text: /ФРАЗА 1$/, selected: "false" },
+  ];
+  for (const c of cases) {
     await list(page).evaluate((el) => { el.scrollTop = el.scrollHeight; });
     await fileMenu(page, 0);
     await page.locator('[data-box] [data-file="long.txt"]').dblclick();
-    await page.locator(`[data-box] [data-answer="${answer}"]`).click();
+    await page.locator(`[data-box] [data-answer="${c.answer}"]`).click();
     await expect(box(page)).toHaveCount(0);
     await idle(page);
+    await expect(page.locator("[data-dialog] .list-count"), c.answer).toHaveText(c.count);
+    await expect(row(page, c.shows), c.answer).toHaveText(c.text);
+    await expect(row(page, c.shows), c.answer).toHaveAttribute("aria-selected", c.selected);
+    await expect(row(page, c.shows), c.answer).toBeInViewport({ ratio: 1 });
   }
-  await expect(page.locator("[data-dialog] .list-count")).toHaveText("300 items");
-  expect(await list(page).evaluate((el) => el.scrollTop)).toBe(0);
-  await expect(row(page, 1)).toHaveText(/ФРАЗА 1$/);
-  await expect(row(page, 1)).toBeInViewport();
+  expect(await list(page).evaluate((el) => el.scrollTop), "a Rewrite with nothing selected: the top").toBe(0);
 });
 
 test("the Information window keeps the last lines, as many as the state says", async ({ page }) => {
