@@ -34,8 +34,8 @@ function(check_release_archive folder name unpacked)
   endforeach()
   list(SORT files)
   set(wanted "")
-  foreach(file velmora.dll velmora-dialog-items.md velmora-dialog-items.csv docs/real-host.md docs/messages.md
-          docs/template-files.md docs/limits.md README.md LICENSE CHANGELOG.md SHA256SUMS
+  foreach(file velmora.dll velmora-hostcheck.dll velmora-dialog-items.md velmora-dialog-items.csv docs/real-host.md
+          docs/host-facts.md docs/messages.md docs/template-files.md docs/limits.md README.md LICENSE CHANGELOG.md SHA256SUMS
           imports/host-core.def imports/host-ui.def)
     list(APPEND wanted ${name}/${file})
   endforeach()
