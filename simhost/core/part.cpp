@@ -454,6 +454,23 @@ HOSTCORE_API int UF_get_fail_message(int code, char *message)
     return 0;
 }
 
+static int withheld_existence = 0;
+
+SIMCORE_API int sim_withhold_existence(void)
+{
+    return ++withheld_existence;
+}
+
+SIMCORE_API int sim_withhold_existence_pending(void)
+{
+    return withheld_existence;
+}
+
+SIMCORE_API void sim_withhold_existence_clear(void)
+{
+    withheld_existence = 0;
+}
+
 HOSTCORE_API int UF_CFI_ask_file_exist(const char *path, int *status)
 {
     static const char op[] = "UF_CFI_ask_file_exist";
@@ -461,6 +478,12 @@ HOSTCORE_API int UF_CFI_ask_file_exist(const char *path, int *status)
         return code;
     if (!path || !status)
         return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "path or status is null");
+    if (withheld_existence > 0) {
+        --withheld_existence;
+        host_note(std::string(op) + ": answered missing, whatever stands there (withhold existence)");
+        *status = 1;
+        return 0;
+    }
     *status = path_exists(path) ? 0 : 1;
     return 0;
 }

@@ -279,6 +279,12 @@ SIMUI_API int sim_withhold_array(void);
 // Those still queued; the session's end notes and drops them.
 SIMUI_API int sim_withhold_pending(void);
 SIMUI_API void sim_withhold_clear(void);
+// The next UF_CFI_ask_file_exist answers "missing" (status 1) and returns 0,
+// whatever stands at the path, as a host that looks elsewhere might. Returns
+// how many such answers are queued now; pending and clear as above.
+SIMCORE_API int sim_withhold_existence(void);
+SIMCORE_API int sim_withhold_existence_pending(void);
+SIMCORE_API void sim_withhold_existence_clear(void);
 
 // The navigator's selection, in this order.
 SIMUI_API void sim_select(const host_tag *tags, int count);

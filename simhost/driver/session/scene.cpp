@@ -108,9 +108,14 @@ void Session::cmd_pass(const Words &w)
 
 void Session::cmd_withhold(const Words &w)
 {
-    need_words(w, 1, 1, "withhold array");
+    need_words(w, 1, 1, "withhold array | withhold existence");
+    if (is_keyword(w[1], "existence")) {
+        sim_withhold_existence();
+        transcript_.say("queued: the next ask whether a file exists answers that it does not");
+        return;
+    }
     if (!is_keyword(w[1], "array"))
-        bad_input("withhold: the host can withhold only an array (withhold array)");
+        bad_input("withhold: the host can withhold an array or a file's existence (withhold array, withhold existence)");
     sim_withhold_array();
     transcript_.say("queued: the next ask of all list items gives their count and no array");
 }

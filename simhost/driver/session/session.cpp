@@ -138,6 +138,11 @@ int Session::finish()
                         " never used (no ask of all list items followed)");
         sim_withhold_clear();
     }
+    if (int withheld = sim_withhold_existence_pending()) {
+        transcript_.say("note: " + plural(withheld, "withheld existence was", "withheld existences were") +
+                        " never used (no ask whether a file exists followed)");
+        sim_withhold_existence_clear();
+    }
     unload_plugin_at_end();
     std::string problem;
     if (!options_.save_part.empty() && !save_part(options_.save_part, problem)) {
