@@ -119,6 +119,7 @@ int main(int argc, char **argv)
         ServeOptions serving;
         serving.port = run.port;
         serving.files = run.files;
+        serving.open = run.open;
         serving.part = run.session.part.empty() ? "the built-in sample part" : path_for_display(run.session.part);
         std::string problem;
         if (!serve_bind(serving, out, problem))

@@ -37,7 +37,7 @@ struct Given {
 struct Options {
     std::string script;
     Given plugin, part, dialog, save_part, record, files;
-    bool interactive = false, quiet = false, serve = false;
+    bool interactive = false, quiet = false, serve = false, open = false;
     int port = 0;
     std::vector<std::string> readings; // FACT=READING, in the order given
 };
@@ -61,6 +61,9 @@ void add_options(CLI::App &app, Options &o)
     app.add_option("--port", o.port, "with --serve: the port on 127.0.0.1 (default 0: a free one)")->type_name("N");
     app.add_option("--files", o.files.text, "with --serve: the folder the file box browses (default: the current one)")
         ->type_name("DIR");
+    app.add_flag("--open", o.open,
+                 "with --serve: open the address, with its token, in the PC's own web browser (the program "
+                 "the variable SIMHOST_BROWSER names, if set)");
     app.add_option("--record", o.record.text,
                    "write what the person does in an interactive or browser session as a session script that "
                    "replays it")
@@ -157,8 +160,8 @@ bool take_script_options(const std::vector<ScriptFrontEnd::Args> &head, const st
         return refused(at + e.what());
     }
     // A script is replayed, not served.
-    if (app.count("--serve") > 0 || app.count("--port") > 0 || app.count("--files") > 0)
-        return refused(at + "--serve, --port and --files start a browser session: give them on the command "
+    if (app.count("--serve") > 0 || app.count("--port") > 0 || app.count("--files") > 0 || app.count("--open") > 0)
+        return refused(at + "--serve, --port, --files and --open start a browser session: give them on the command "
                             "line, not in a script");
     static const struct {
         const char *name;
@@ -222,14 +225,14 @@ bool fronts_agree(const Options &given)
         return refused("-i takes the commands from the terminal: give -i or a script, not both");
 #if !defined(SIMHOST_SERVE)
     if (given.serve)
-        return refused("--serve: this simhost is built without browser sessions (the HTTP library "
-                       "has no Windows build here); use the Linux simhost");
+        return refused("--serve: this simhost is built without browser sessions; the trial kit's simhost "
+                       "has them, and so has the Linux simhost");
 #endif
     if (given.serve && (given.interactive || !given.script.empty()))
         return refused("--serve takes the session from the browser: give --serve, -i or a script, "
                        "not two of them");
-    if (!given.serve && (given.port != 0 || !given.files.text.empty()))
-        return refused("--port and --files are for browser sessions (--serve)");
+    if (!given.serve && (given.port != 0 || !given.files.text.empty() || given.open))
+        return refused("--port, --files and --open are for browser sessions (--serve)");
     if (given.port < 0 || given.port > 65535)
         return refused("--port: a port is 0 to 65535");
     return true;
@@ -329,6 +332,7 @@ bool other_paths(const Options &given, const std::string &here, RunOptions &run)
     }
     if (run.front == RunOptions::BROWSER) {
         run.port = given.port;
+        run.open = given.open;
         if (given.files.text.empty())
             run.files = here;
         else if (!argument_path(given.files, "--files", run.files))

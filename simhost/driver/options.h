@@ -31,6 +31,7 @@ struct RunOptions {
     // BROWSER
     int port = 0;
     std::string files; // UTF-8, absolute
+    bool open = false; // --open: the address opened in the PC's web browser
 };
 
 // False when simhost is not to run a session: then status is the exit

@@ -69,6 +69,16 @@ void console_shows_utf8();
 // the person returns at once), so the session can end as at the end of input.
 void catch_interrupt();
 bool interrupted();
+// Fills bytes from the system's source of random numbers; false when it
+// gives none.
+bool random_bytes(unsigned char *bytes, size_t count);
+// From now on a request to stop the program (SIGINT or SIGTERM; on Windows
+// Ctrl-C, Ctrl-Break or the console closed) calls handler, on a thread of
+// its own, once.
+void on_stop_request(void (*handler)());
+// Opens the address in the PC's own web browser, or hands it to the program
+// the variable SIMHOST_BROWSER names; false with why when nothing took it.
+bool open_in_browser(const std::string &url, std::string &why);
 // The size of the terminal on standard input; false when there is none.
 bool terminal_size(int &columns, int &rows);
 

@@ -1,11 +1,19 @@
 // Linux's side of platform.h: names are UTF-8 bytes, paths start at '/'.
 #include "platform.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform_os.h"
@@ -114,4 +122,51 @@ bool terminal_size(int &columns, int &rows)
     columns = size.ws_col;
     rows = size.ws_row;
     return columns > 0 && rows > 0;
+}
+
+bool random_bytes(unsigned char *bytes, size_t count)
+{
+    size_t got = 0;
+    while (got < count) {
+        ssize_t n = getrandom(bytes + got, count - got, 0);
+        if (n <= 0)
+            return false;
+        got += size_t(n);
+    }
+    return true;
+}
+
+// Both signals are blocked in every thread and taken by one of its own.
+void on_stop_request(void (*handler)())
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([signals, handler] {
+        int got = 0;
+        if (sigwait(&signals, &got) == 0)
+            handler();
+    }).detach();
+}
+
+extern char **environ;
+
+// xdg-open (or SIMHOST_BROWSER) with the address as its one argument; the
+// program is not waited for beyond its start.
+bool open_in_browser(const std::string &url, std::string &why)
+{
+    const char *named = std::getenv("SIMHOST_BROWSER");
+    const char *program = named && *named ? named : "xdg-open";
+    char *argv[] = {const_cast<char *>(program), const_cast<char *>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    int error = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
+    if (error != 0) {
+        why = std::string(program) + ": " + std::strerror(error);
+        return false;
+    }
+    // Reaped in the background, so it leaves no zombie behind.
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    return true;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <bcrypt.h>
 #include <io.h>
 #include <shellapi.h>
 
@@ -200,4 +201,52 @@ bool terminal_size(int &columns, int &rows)
     columns = info.srWindow.Right - info.srWindow.Left + 1;
     rows = info.srWindow.Bottom - info.srWindow.Top + 1;
     return columns > 0 && rows > 0;
+}
+
+bool random_bytes(unsigned char *bytes, size_t count)
+{
+    return BCryptGenRandom(NULL, bytes, ULONG(count), BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
+}
+
+static void (*stop_handler)() = nullptr;
+
+// Windows calls a console handler on a thread of its own already.
+static BOOL WINAPI on_stop_event(DWORD event)
+{
+    void (*handler)() = stop_handler;
+    stop_handler = nullptr;
+    if (handler)
+        handler();
+    // Closing the console ends the process when this returns: give the
+    // session a moment to write its closing line.
+    if (event == CTRL_CLOSE_EVENT)
+        Sleep(2000);
+    return TRUE;
+}
+
+void on_stop_request(void (*handler)())
+{
+    stop_handler = handler;
+    SetConsoleCtrlHandler(on_stop_event, TRUE);
+}
+
+// The address to the PC's default browser (or to SIMHOST_BROWSER's program)
+// through the shell, which returns once it is handed on.
+bool open_in_browser(const std::string &url, std::string &why)
+{
+    const wchar_t *named = _wgetenv(L"SIMHOST_BROWSER");
+    std::wstring address;
+    if (!wide_of(url, address)) {
+        why = "the address is not UTF-8";
+        return false;
+    }
+    // A program gets it as one argument, quoted: a batch file splits at '='.
+    std::wstring argument = L"\"" + address + L"\"";
+    HINSTANCE done = named && *named ? ShellExecuteW(NULL, L"open", named, argument.c_str(), NULL, SW_SHOWNORMAL)
+                                     : ShellExecuteW(NULL, L"open", address.c_str(), NULL, NULL, SW_SHOWNORMAL);
+    // The shell's own convention: a value above 32 is success.
+    if (reinterpret_cast<INT_PTR>(done) > 32)
+        return true;
+    why = "the shell refused it, code " + std::to_string(reinterpret_cast<INT_PTR>(done));
+    return false;
 }

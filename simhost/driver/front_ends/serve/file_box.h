@@ -1,5 +1,5 @@
 // The browser's file box: it browses one folder and its subfolders only.
-// Paths are UTF-8 and absolute (this front end is built on Linux alone).
+// Paths are UTF-8 and absolute (file_box.cpp on Linux, file_box_windows.cpp).
 #ifndef SIMHOST_SERVE_FILE_BOX_H
 #define SIMHOST_SERVE_FILE_BOX_H
 

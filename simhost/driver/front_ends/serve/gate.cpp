@@ -3,20 +3,15 @@
 #include <cctype>
 #include <cstdio>
 
-#include <sys/random.h>
+#include "platform/platform.h"
 
 namespace serve {
 
 std::string new_token()
 {
     unsigned char bytes[32];
-    size_t got = 0;
-    while (got < sizeof bytes) {
-        ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n <= 0)
-            return std::string();
-        got += size_t(n);
-    }
+    if (!random_bytes(bytes, sizeof bytes))
+        return std::string();
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
     std::string token;
     unsigned bits = 0, have = 0;

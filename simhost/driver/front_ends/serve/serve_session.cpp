@@ -1,11 +1,8 @@
 #include "serve_session.h"
 
-#include <csignal>
 #include <memory>
-#include <thread>
 
-#include <pthread.h>
-
+#include "platform/platform.h"
 #include "session/session.h"
 #include "browser_front.h"
 #include "server.h"
@@ -19,23 +16,15 @@ struct Serving {
 };
 Serving *serving = nullptr;
 
-// SIGINT and SIGTERM are taken by a thread of their own, which ends the
-// session the way the page's Quit does. Watched from before the address is
-// printed: whoever has read it may end the session at once, while the part
-// is still loading, and is owed the closing line. A signal that comes before
-// the session runs ends it as soon as it does.
-void watch_signals()
+// A request to stop (SIGINT, SIGTERM; Ctrl-C on Windows) ends the session the
+// way the page's Quit does. Watched from before the address is printed:
+// whoever has read it may end the session at once, while the part is still
+// loading, and is owed the closing line. A request that comes before the
+// session runs ends it as soon as it does.
+void stop_requested()
 {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread([signals] {
-        int got = 0;
-        if (sigwait(&signals, &got) == 0 && serving)
-            serving->front->interrupt();
-    }).detach();
+    if (serving)
+        serving->front->interrupt();
 }
 
 } // namespace
@@ -52,9 +41,12 @@ bool serve_bind(const ServeOptions &options, std::FILE *out, std::string &proble
     if (!s.server->bind(options.port, problem))
         return false;
     serving = &s;
-    watch_signals();
+    on_stop_request(stop_requested);
     // Scripts that start a session wait for this line.
     std::fprintf(out, "simhost: serving %s\n", s.server->url().c_str());
+    std::string why;
+    if (options.open && !open_in_browser(s.server->url(), why))
+        std::fprintf(out, "simhost: cannot open the address in a web browser (%s): open it by hand\n", why.c_str());
     std::fflush(out);
     return true;
 }

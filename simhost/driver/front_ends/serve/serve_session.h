@@ -11,6 +11,7 @@ struct ServeOptions {
     int port = 0;      // 0: a free port
     std::string files; // the file box's folder, UTF-8, absolute
     std::string part;  // how the page names the displayed part
+    bool open = false; // the address opened in the PC's web browser
 };
 
 // Binds the server and writes the address as the first line of out; false
