@@ -231,8 +231,10 @@ bool fronts_agree(const Options &given)
     if (given.serve && (given.interactive || !given.script.empty()))
         return refused("--serve takes the session from the browser: give --serve, -i or a script, "
                        "not two of them");
-    if (!given.serve && (given.port != 0 || !given.files.text.empty() || given.open))
-        return refused("--port, --files and --open are for browser sessions (--serve)");
+    if (!given.serve && (given.port != 0 || !given.files.text.empty()))
+        return refused("--port and --files are for browser sessions (--serve)");
+    if (!given.serve && given.open)
+        return refused("--open opens a browser session's address: give it with --serve");
     if (given.port < 0 || given.port > 65535)
         return refused("--port: a port is 0 to 65535");
     return true;

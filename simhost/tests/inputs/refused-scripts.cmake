@@ -149,6 +149,10 @@ refused("the browser's options without --serve are a mistake, not ignored"
   SCRIPT "#! args --port 8080" "run"
   SAYS [[--port and --files are for browser sessions \(--serve\)]]
   NOT "passed,")
+refused("--open without --serve is a mistake, not ignored"
+  SCRIPT "#! args --open" "run"
+  SAYS [[--open opens a browser session's address: give it with --serve]]
+  NOT "passed,")
 refused("a bad --part stops simhost before the script's first line runs"
   SCRIPT "#! args --part fixtures/missing-name.json" "run"
   SAYS [[missing-name\.json:2: an object without "name"]]
