@@ -43,8 +43,8 @@ def unpack():
     check("the archive", len(top) == 1, f"expected one folder at the top, found {sorted(top)}")
     root = os.path.join(folder, top.pop())
     host = os.path.join(root, "simhost-only")
-    for name in ("simhost.exe", "libhostcore.dll", "libhostui.dll", "velmora.dll", "velmora.dlg",
-                 "sample-part.json", "NOT-FOR-THE-HOST.txt"):
+    for name in ("simhost.exe", "libhostcore.dll", "libhostui.dll", "velmora.dll", "velmora-hostcheck.dll",
+                 "velmora.dlg", "sample-part.json", "NOT-FOR-THE-HOST.txt"):
         check("simhost-only/", os.path.isfile(os.path.join(host, name)), f"lacks {name}")
     # Nothing of the stand-in outside the folder named for it.
     loose = [n for n in names if n.endswith((".dll", ".exe", ".dlg")) and "/simhost-only/" not in n]
