@@ -667,9 +667,14 @@ TEST_F(Serving, AnswersThePageWhileSlowClientsDribble)
         answered += status_in(reply) == 200;
         worst_ms = std::max(worst_ms, ms);
     }
+    // The session's end must not wait for them either.
+    Clock::time_point stopping = Clock::now();
+    server.stop();
+    double stop_ms = std::chrono::duration<double, std::milli>(Clock::now() - stopping).count();
     for (Dribbler &d : dribblers)
         if (d.fd >= 0)
             close(d.fd);
+    EXPECT_LT(stop_ms, 1000) << "ms to stop while " << count << " connections dribbled";
     EXPECT_EQ(answered, asked) << "the page's requests answered while " << count << " connections dribbled";
     EXPECT_LT(worst_ms, 2000) << "the page's slowest answer, in ms, while " << count << " connections dribbled";
     EXPECT_EQ(first_round_closed, count) << "slow connections cut off within " << REQUEST_SECONDS + 3 << " s";
