@@ -1,5 +1,6 @@
 // The application and the displayed part: its CAM setup, program tree and
 // attributes, and the host operations that read and write them.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -525,6 +526,8 @@ HOSTCORE_API int UF_NCGROUP_cycle_members(host_tag group, host_member_visitor vi
     const object *o = find_object(group);
     if (!o)
         return host_refuse(op, HOST_ERR_INVALID_TAG, "no object has " + tag_text(group));
+    if (!o->group && sim_reading(SIM_OPERATION_MEMBERS) == SIM_OPERATION_MEMBERS_NONE)
+        return 0;
     if (!o->group)
         return host_refuse(op, HOST_ERR_NOT_A_GROUP, tag_text(group) + " is an operation, not a group");
     std::vector<host_tag> members = o->members;
@@ -615,7 +618,11 @@ HOSTCORE_API int UF_ATTR_assign(host_tag tag, const char *title, struct host_att
                                "attribute " + quoted(title) + " of type " + std::to_string(value.type) +
                                    " has a null text");
         size_t length = std::strlen(value.value.text);
-        if (length > HOST_ATTR_TEXT_MAX)
+        if (length > HOST_ATTR_TEXT_MAX && sim_reading(SIM_ATTRIBUTE_TEXT_LIMIT) == SIM_ATTRIBUTE_TEXT_CUT) {
+            host_note(std::string(op) + ": the value of " + quoted(title) + " cut to " +
+                      std::to_string(int(HOST_ATTR_TEXT_MAX)) + " bytes (reading attribute-text-limit=cut)");
+            length = HOST_ATTR_TEXT_MAX;
+        } else if (length > HOST_ATTR_TEXT_MAX)
             return host_refuse(op, HOST_ERR_TEXT_TOO_LONG,
                                "the value of " + quoted(title) + " is " + std::to_string(length) +
                                    " bytes, over the host's attribute limit of " + std::to_string(int(HOST_ATTR_TEXT_MAX)));
@@ -631,7 +638,9 @@ HOSTCORE_API int UF_ATTR_assign(host_tag tag, const char *title, struct host_att
     if (value.type == HOST_ATTR_TIME)
         a->text = time_text;
     else
-        a->text = has_text(value.type) ? value.value.text : "";
+        a->text = has_text(value.type) ? std::string(value.value.text, std::min(std::strlen(value.value.text),
+                                                                                size_t(HOST_ATTR_TEXT_MAX)))
+                                       : "";
     return 0;
 }
 

@@ -21,6 +21,9 @@ const fact_readings facts[] = {
     {"nothing-selected", {"empty-array", "no-array", "refused", nullptr}},
     {"folder-exists", {"exists", "missing", nullptr}},
     {"item-text-limit", {"refused", "cut", "kept", nullptr}},
+    {"operation-members", {"refused", "none", nullptr}},
+    {"attribute-text-limit", {"refused", "cut", nullptr}},
+    {"undo-marks", {"100", "unlimited", nullptr}},
     {nullptr, {nullptr}}};
 
 int chosen[SIM_FACT_COUNT];

@@ -110,7 +110,7 @@ HOSTCORE_API int UF_UNDO_set_mark(int visibility, const char *name, int *mark_id
                            "the name is " + std::to_string(length) + " bytes, over the host's " +
                                std::to_string(int(MARK_NAME_MAX)));
     undo_state &u = undo();
-    if (u.set >= HOST_UNDO_MARKS_MAX)
+    if (u.set >= HOST_UNDO_MARKS_MAX && sim_reading(SIM_UNDO_MARKS) == SIM_UNDO_MARKS_100)
         return host_refuse(op, HOST_ERR_TOO_MANY_MARKS,
                            "the program has set " + std::to_string(u.set) + " undo marks, the most it may");
     mark m;

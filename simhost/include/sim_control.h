@@ -164,6 +164,9 @@ enum sim_fact {
     SIM_NOTHING_SELECTED, // the navigator's answer when nothing is selected
     SIM_FOLDER_EXISTS,    // UF_CFI_ask_file_exist on a folder
     SIM_ITEM_TEXT_LIMIT,  // a set of more than 132 bytes into the text field or a list item
+    SIM_OPERATION_MEMBERS, // cycling the members of an operation
+    SIM_ATTRIBUTE_TEXT_LIMIT, // UF_ATTR_assign of a text of more than 132 bytes
+    SIM_UNDO_MARKS,       // the undo marks a program may set in a session
     SIM_FACT_COUNT
 };
 enum { SIM_LIST_UNSELECTED_REFUSED, SIM_LIST_UNSELECTED_EMPTY };
@@ -172,6 +175,9 @@ enum { SIM_NODE_REPEATS_KEPT, SIM_NODE_REPEATS_UNIQUE };
 enum { SIM_NOTHING_SELECTED_EMPTY_ARRAY, SIM_NOTHING_SELECTED_NO_ARRAY, SIM_NOTHING_SELECTED_REFUSED };
 enum { SIM_FOLDER_EXISTS_EXISTS, SIM_FOLDER_EXISTS_MISSING };
 enum { SIM_ITEM_TEXT_REFUSED, SIM_ITEM_TEXT_CUT, SIM_ITEM_TEXT_KEPT };
+enum { SIM_OPERATION_MEMBERS_REFUSED, SIM_OPERATION_MEMBERS_NONE };
+enum { SIM_ATTRIBUTE_TEXT_REFUSED, SIM_ATTRIBUTE_TEXT_CUT };
+enum { SIM_UNDO_MARKS_100, SIM_UNDO_MARKS_UNLIMITED };
 
 // The reading the host takes for the fact now.
 SIMCORE_API int sim_reading(int fact);

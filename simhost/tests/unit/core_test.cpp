@@ -559,6 +559,14 @@ TEST_F(CoreTest, AssignRefusalsSayWhy)
     host_attr_value value = {};
     value.type = HOST_ATTR_INTEGER;
     EXPECT_EQ(UF_ATTR_assign(part.drill, title50.c_str(), value), 0) << "50 bytes is the limit, not over it";
+    // A host that cuts a text over the limit rather than refusing it.
+    ASSERT_EQ(sim_reading_set("attribute-text-limit=cut", nullptr, 0), 0);
+    value.type = HOST_ATTR_STRING;
+    value.value.text = &text133[0];
+    EXPECT_EQ(UF_ATTR_assign(part.drill, "DESC1", value), 0) << "attribute-text-limit=cut";
+    sim_attribute kept;
+    ASSERT_GE(sim_attribute_find(part.drill, "DESC1", &kept), 0);
+    EXPECT_EQ(std::string(kept.text), text133.substr(0, 132)) << "cut to its first 132 bytes";
 }
 
 host_attr_value string_value(const char *text)
@@ -710,6 +718,9 @@ TEST_F(CoreTest, UndoMarkRefusalsAndTheLimitOfAHundred)
     EXPECT_NE(code, 0);
     EXPECT_STREQ(sim_fail_text(code), "the program has set the most undo marks it may");
     EXPECT_TRUE(noted("the program has set 100 undo marks, the most it may")) << lines(record.notes);
+    ASSERT_EQ(sim_reading_set("undo-marks=unlimited", nullptr, 0), 0);
+    EXPECT_EQ(UF_UNDO_set_mark(HOST_UNDO_VISIBLE, "past the 100th, undo-marks=unlimited", &id), 0);
+    ASSERT_EQ(sim_reading_set("undo-marks=100", nullptr, 0), 0);
     sim_part_reset(1, 0);
     EXPECT_NE(UF_UNDO_set_mark(HOST_UNDO_VISIBLE, "after a new part", &id), 0);
     sim_undo_reset();
