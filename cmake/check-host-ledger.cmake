@@ -3,7 +3,8 @@ cmake_policy(SET CMP0057 NEW) # IN_LIST
 # operation called without a declaration, uc1601 too, counts), each named
 # in the ledger of host facts; none of FORBIDDEN imported (the probe writes
 # no attribute and sets no undo mark).
-#   cmake -DLIBRARY=... -DWINDOWS=0|1 -DOBJDUMP=... -DLEDGER=docs/host-facts.md [-DFORBIDDEN=a,b] -P check-host-ledger.cmake
+#   cmake -DLIBRARY=... -DWINDOWS=0|1 -DOBJDUMP=... -DLEDGER=docs/host-facts.md [-DFORBIDDEN=a,b]
+#         [-DHOST_LIBRARIES=core.so,ui.so (Linux: the libraries whose names count)] -P check-host-ledger.cmake
 set(operations "")
 if(WINDOWS)
   execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
@@ -30,15 +31,26 @@ if(WINDOWS)
     endif()
   endforeach()
 else()
-  # Undefined and unversioned: the host libraries' (the C library's names carry @GLIBC).
+  # The undefined names that the host libraries (HOST_LIBRARIES, comma-separated) define.
   execute_process(COMMAND nm -D --undefined-only ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "nm failed on ${LIBRARY}")
   endif()
-  string(REGEX MATCHALL " U [A-Za-z_][A-Za-z0-9_]*(@[A-Za-z0-9_.]+)?" names "${dump}")
+  string(REPLACE "," ";" HOST_LIBRARIES "${HOST_LIBRARIES}")
+  set(offered "")
+  foreach(host IN LISTS HOST_LIBRARIES)
+    execute_process(COMMAND nm -D --defined-only ${host} OUTPUT_VARIABLE defined RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "nm failed on ${host}")
+    endif()
+    string(REGEX MATCHALL " T [A-Za-z_][A-Za-z0-9_]*" names "${defined}")
+    string(REPLACE " T " "" names "${names}")
+    list(APPEND offered ${names})
+  endforeach()
+  string(REGEX MATCHALL " U [A-Za-z_][A-Za-z0-9_]*" names "${dump}")
   foreach(name IN LISTS names)
     string(REPLACE " U " "" name "${name}")
-    if(NOT name MATCHES "@" AND NOT name MATCHES "^_")
+    if(name IN_LIST offered)
       list(APPEND operations ${name})
     endif()
   endforeach()
