@@ -91,6 +91,29 @@ endif()
 if(NOT md MATCHES "^# velmora ${VERSION}: dialog item sheet\n")
   message(FATAL_ERROR "${SHEET}.md: expected the heading '# velmora ${VERSION}: dialog item sheet'")
 endif()
+# What the designer needs beyond ids and labels: each kind made as the
+# plug-in relies on it, and the dialog as simhost draws it.
+foreach(design
+    "list^| `LIST_DESCR` | list | a list of single-line texts with single selection (one item selected at a time"
+    "text^| `WIDE_S_DESC` | text | a one-line text field taking up to 132 characters"
+    "rows^rows shown and 60 characters wide"
+    "menu^| `BLO_FILE` | menu | a button with a pull-down of command entries, in exactly the order"
+    "picture^## The dialog as simhost draws it\n\n"
+    "the host's terms^the host's own\ndocumentation says")
+  string(REPLACE "^" ";" design "${design}")
+  list(GET design 0 name)
+  list(GET design 1 text)
+  string(REPLACE "\\n" "\n" text "${text}")
+  string(FIND "${md}" "${text}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "[${name}] ${SHEET}.md: expected the text '${text}'")
+  endif()
+endforeach()
+file(READ ${CMAKE_CURRENT_LIST_DIR}/../dialog-picture.txt picture)
+string(FIND "${md}" "```\n${picture}```\n" at)
+if(at LESS 0)
+  message(FATAL_ERROR "${SHEET}.md: expected release/dialog-picture.txt in a code block")
+endif()
 list(GET want_phrases -1 last)
 if(NOT md MATCHES "\n\\| ${count} \\| ${last} \\|\n")
   message(FATAL_ERROR "${SHEET}.md: expected phrase ${count} to be ${last}")
