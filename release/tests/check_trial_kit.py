@@ -94,9 +94,18 @@ def main():
     env = dict(os.environ, SIMHOST_BROWSER=windows_path(stub))
     process = subprocess.Popen([WINE, "cmd", "/c", "open-browser-session.cmd"], cwd=root, env=env,
                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    first = process.stdout.readline().decode("utf-8", "replace").strip()
+    # Wine may say something of its own on the way (its messages share the pipe).
     prefix = "simhost: serving "
-    if check("the start", first.startswith(prefix), f"no address line, found {first!r}"):
+    lines = []
+    while len(lines) < 50:
+        line = process.stdout.readline().decode("utf-8", "replace")
+        if not line:
+            break
+        lines.append(line.strip())
+        if lines[-1].startswith(prefix):
+            break
+    first = lines[-1] if lines else ""
+    if check("the start", first.startswith(prefix), f"no address line, found {lines!r}"):
         url = first[len(prefix):]
         base, token = url.split("/?")[0], url.split("token=")[1]
         status, page = get(url)
