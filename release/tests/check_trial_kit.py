@@ -4,7 +4,8 @@ folder whose name has spaces and Cyrillic letters, the plant's phrase list
 dropped beside velmora.dll, its open-browser-session.cmd run under Wine
 (with the Russian ANSI code page of the environment given), the browser's
 opening stubbed by a program that notes the address, the page answered and
-a session driven over HTTP from Linux. Each check names itself when it fails.
+a session driven over HTTP from Linux; then the Windows file box's hold on
+its folder. Each check names itself when it fails.
 
     check_trial_kit.py KIT.zip WINE WORKDIR
 """
@@ -84,6 +85,44 @@ def drive(base, token):
     post(base, token, "/api/quit", {})
 
 
+def address_of(process):
+    """The session's address from its first lines: Wine may say something
+    of its own on the way (its messages share the pipe)."""
+    prefix = "simhost: serving "
+    lines = []
+    while len(lines) < 50:
+        line = process.stdout.readline().decode("utf-8", "replace")
+        if not line:
+            break
+        lines.append(line.strip())
+        if lines[-1].startswith(prefix):
+            return lines[-1][len(prefix):], lines
+    return None, lines
+
+
+def file_box_stays_inside(root):
+    """The Windows file box holds a line's path to --files, through a link
+    leading out and whatever the case of its letters."""
+    files, outside = os.path.join(WORKDIR, "files"), os.path.join(WORKDIR, "outside")
+    os.makedirs(files)
+    os.makedirs(outside)
+    os.symlink(outside, os.path.join(files, "out"))
+    process = subprocess.Popen([WINE, os.path.join(root, "simhost-only", "simhost.exe"), "--serve", "--files", files],
+                               cwd=WORKDIR, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
+    url, lines = address_of(process)
+    if check("the file box", url is not None, f"no address line, found {lines!r}"):
+        base, token = url.split("/?")[0], url.split("token=")[1]
+        for line, inside in (("save-part out/a.json", False), ("save-part OUT/b.json", False),
+                             ("save-part ../outside/c.json", False), ("save-part inside.json", True)):
+            error = post(base, token, "/api/act", {"actions": [{"do": "command", "line": line}]}).get("error", "")
+            check(line, (error == "") == inside, "taken" if inside else f"not refused: {error!r}")
+        post(base, token, "/api/quit", {})
+    process.communicate(timeout=PATIENCE)
+    check("the file box", os.listdir(outside) == [], f"written outside: {os.listdir(outside)}")
+    check("the file box", "inside.json" in os.listdir(files), "save-part inside.json wrote nothing")
+
+
 def main():
     shutil.rmtree(WORKDIR, ignore_errors=True)
     os.makedirs(WORKDIR)
@@ -94,19 +133,9 @@ def main():
     env = dict(os.environ, SIMHOST_BROWSER=windows_path(stub))
     process = subprocess.Popen([WINE, "cmd", "/c", "open-browser-session.cmd"], cwd=root, env=env,
                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    # Wine may say something of its own on the way (its messages share the pipe).
-    prefix = "simhost: serving "
-    lines = []
-    while len(lines) < 50:
-        line = process.stdout.readline().decode("utf-8", "replace")
-        if not line:
-            break
-        lines.append(line.strip())
-        if lines[-1].startswith(prefix):
-            break
-    first = lines[-1] if lines else ""
-    if check("the start", first.startswith(prefix), f"no address line, found {lines!r}"):
-        url = first[len(prefix):]
+    url, lines = address_of(process)
+    first = "\n".join(lines)
+    if check("the start", url is not None, f"no address line, found {lines!r}"):
         base, token = url.split("/?")[0], url.split("token=")[1]
         status, page = get(url)
         check("the page", status == 200 and b"<html" in page, f"status {status}, {page[:80]!r}")
@@ -125,6 +154,7 @@ def main():
     transcript = first + "\n" + out.decode("utf-8", "replace").replace("\r\n", "\n")
     check("the session", process.returncode == 0, f"exit status {process.returncode}\n{transcript}")
     check("the session", "passed, 0 failed" in transcript, "no closing line:\n" + transcript)
+    file_box_stays_inside(root)
     for f in failures:
         print("FAILED " + f)
     print(f"{len(failures)} failed")
