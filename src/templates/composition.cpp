@@ -31,8 +31,11 @@ void compose_description(int dialog_id)
         return;
     }
 
-    char composed[2 * TEMPLATE_TEXT_MAX + 2];
-    snprintf(composed, sizeof composed, "%s %.*s", text, (int)TEMPLATE_TEXT_MAX, phrase);
+    // The text is shorter than COMPOSED_TEXT_MAX here; the precision says so
+    // to the compiler too.
+    char composed[COMPOSED_TEXT_MAX + 1 + TEMPLATE_TEXT_MAX + 1];
+    snprintf(composed, sizeof composed, "%.*s %.*s", (int)COMPOSED_TEXT_MAX, text,
+             (int)TEMPLATE_TEXT_MAX, phrase);
     if (strlen(composed) > COMPOSED_TEXT_MAX)
         composed[COMPOSED_TEXT_MAX] = '\0';
 
