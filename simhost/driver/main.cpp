@@ -40,6 +40,10 @@ bool start_recording(const RunOptions &run, Recorder &recorder)
         bool bare = !path_has_folder(named) && !path_has_extension(named);
         recorder.head("#! args --plugin " + script_word(bare ? named : recorder.path_word(run.session.plugin)));
     }
+    // The host's readings, so the replay meets the same host.
+    for (int fact = 0; sim_fact_name(fact); ++fact)
+        if (sim_reading(fact) != 0)
+            recorder.head(std::string("#! reading ") + sim_fact_name(fact) + "=" + sim_reading_name(fact));
     if (!run.session.part.empty())
         recorder.head("part " + script_word(recorder.path_word(run.session.part)));
     if (run.dialog_given)

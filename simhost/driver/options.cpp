@@ -72,7 +72,8 @@ void add_options(CLI::App &app, Options &o)
     app.add_option("--reading", o.readings,
                    "the host answers a fact the real host may answer otherwise by this reading, such as "
                    "list-unselected=empty (docs/host-facts.md lists the facts; repeatable)")
-        ->type_name("FACT=READING");
+        ->type_name("FACT=READING")
+        ->allow_extra_args(false); // one reading an option: the words after it are not readings
     // Paths may start with '/' (Wine passes Unix paths through); no option does.
     app.allow_windows_style_options(false);
 }

@@ -20,6 +20,8 @@ set(cases
   "--record in a script|#! args --record r.sim\nrun||2|--record records an interactive or browser session \\(-i, --serve\\), not a script"
   "an option twice|#! args --part parts/no-setup.json\n#! args --part parts/desc1-kinds.json\nrun||2|bad\\.sim:1: #! args: --part: "
   "only at the top: later it is a comment|expect dialog closed\n#! args --no-such-option||0|\n1 passed, 0 failed"
+  "a reading from the script|#! reading group-members=all\nexpect dialog closed||0|host readings: group-members=all"
+  "the command line's reading wins|#! reading nothing-selected=no-array\nexpect dialog closed|--reading,nothing-selected=refused|0|host readings: nothing-selected=refused\n"
 )
 
 # The output goes to files, not pipes: the wine.prefix fixture starts the
@@ -66,6 +68,18 @@ run_simhost(WORDS - INPUT ${WORKDIR}/elsewhere/piped.sim)
 if(NOT found_status STREQUAL "2" OR NOT found MATCHES "every-kind\\.json" OR NOT found MATCHES "<stdin>:3: ")
   string(APPEND problems "[standard input]\n  expected: status 2, every-kind.json displayed, an error at <stdin>:3\n"
                          "  found:    status ${found_status}, output:\n${found}\n")
+endif()
+
+# A recording keeps the readings it ran under, so its replay meets the same host.
+file(WRITE ${WORKDIR}/elsewhere/quit.txt "quit\n")
+run_simhost(WORDS -i --record recorded.sim --reading group-members=all INPUT ${WORKDIR}/elsewhere/quit.txt)
+set(recorded "")
+if(EXISTS ${WORKDIR}/elsewhere/recorded.sim)
+  file(READ ${WORKDIR}/elsewhere/recorded.sim recorded)
+endif()
+if(NOT found_status STREQUAL "0" OR NOT recorded MATCHES "\n#! reading group-members=all\n")
+  string(APPEND problems "[a recording's readings]\n  expected: status 0, '#! reading group-members=all' in the recording\n"
+                         "  found:    status ${found_status}, recording:\n${recorded}\n  output:\n${found}\n")
 endif()
 
 if(problems)
