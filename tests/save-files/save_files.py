@@ -24,6 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.geteuid() == 0
 PATIENCE = 60
 NOBODY = 65534
+SHARED_GROUP = 4242  # a group of the old file's that the user saving it is a member of
 
 OLD = b"OLD ONE\nOLD TWO\n"
 LIST = ["ROUGH", "FINISH"]
@@ -43,12 +44,13 @@ def rewrite(name="f.txt"):
     return script("filebox " + name, "answer Rewrite", "file 1", "expect some-message", "expect no-message")
 
 
-def simhost(folder, text, cwd=None, user=None):
+def simhost(folder, text, cwd=None, user=None, groups=None):
     with open(os.path.join(folder, "s.sim"), "w") as f:
         f.write(text)
     command = LOADER + [SIMHOST, "s.sim" if cwd is None else os.path.join(folder, "s.sim")]
     if user is not None:
-        command = ["setpriv", "--reuid=%d" % user, "--regid=%d" % user, "--clear-groups"] + command
+        member = "--groups=%s" % ",".join(map(str, groups)) if groups else "--clear-groups"
+        command = ["setpriv", "--reuid=%d" % user, "--regid=%d" % user, member] + command
     done = subprocess.run(command, cwd=cwd or folder, capture_output=True, timeout=PATIENCE)
     return done.returncode, (done.stdout + done.stderr).decode("utf-8", "replace")
 
@@ -129,6 +131,31 @@ def case_group_rights_dropped(folder):
         read(f) != NEW and "f.txt holds %r" % read(f),
         s.st_gid != NOBODY and "group: expected %d, found %d" % (NOBODY, s.st_gid),
         stat.S_IMODE(s.st_mode) != 0o604 and "mode: expected 604, found %o" % stat.S_IMODE(s.st_mode),
+    ] if p]
+
+
+def case_group_kept_by_a_member(folder):
+    # A file of root's in a group nobody is a member of: nobody cannot give
+    # the copy root as its owner, but can give it the group, with its rights.
+    if not ROOT:
+        return None
+    reach = subprocess.run(["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups",
+                            "test", "-x", SIMHOST, "-a", "-r", folder], capture_output=True)
+    if reach.returncode != 0:
+        return None
+    f = os.path.join(folder, "f.txt")
+    write(f, OLD, 0o664)
+    os.chmod(folder, 0o777)
+    for name in os.listdir(folder):
+        os.chown(os.path.join(folder, name), NOBODY, NOBODY)
+    os.chown(f, 0, SHARED_GROUP)
+    status, out = simhost(folder, rewrite(), user=NOBODY, groups=[SHARED_GROUP])
+    s = os.stat(f)
+    return [p for p in [
+        status != 0 and "status %d:\n%s" % (status, out),
+        read(f) != NEW and "f.txt holds %r" % read(f),
+        s.st_gid != SHARED_GROUP and "group: expected %d, found %d" % (SHARED_GROUP, s.st_gid),
+        stat.S_IMODE(s.st_mode) != 0o664 and "mode: expected 664, found %o" % stat.S_IMODE(s.st_mode),
     ] if p]
 
 
@@ -308,6 +335,7 @@ CASES = [
     ("owner and group are kept", case_owner_kept, False),
     ("a read-only file is not replaced", case_read_only_refused, False),
     ("a group the copy cannot keep gets none of its rights", case_group_rights_dropped, False),
+    ("a group the user is a member of is kept with its rights", case_group_kept_by_a_member, False),
     ("a file with the read-only attribute is refused by Rewrite and Append", case_read_only_attribute, True),
     ("taken temporary names (a file, a link or a folder) are passed over", case_temporary_taken, True),
     ("the temporary is made beside the file", case_beside_the_file, False),
