@@ -4,6 +4,7 @@
 #define SIMHOST_PART_READER_H
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <memory_resource>
 #include <unordered_map>
@@ -67,11 +68,13 @@ size_t names_in(const std::string &text);
 
 // Finds an earlier item of a growing list with the same text: by a scan
 // while the list is short (most objects have a few keys and attributes),
-// by an index of the texts' hashes once it is long, so that a list of N
-// costs N steps, not N squared.
+// by a table of the texts' hashes once it is long, so that a list of N
+// costs N steps, not N squared. The table is open addressing in one array
+// (a node for each item, as a std::unordered_multimap has, made the load
+// of one object with 80,000 attributes a tenth slower).
 class Repeats {
 public:
-    void clear() { index_.clear(); }
+    void clear() { used_ = 0; }
 
     // The earlier item of items whose text_of is text, or items.size().
     template <class Items, class TextOf>
@@ -83,32 +86,82 @@ public:
                     return i;
             return items.size();
         }
-        if (index_.empty()) {
-            index_.reserve(4 * items.size());
+        if (used_ != items.size()) {
+            make_room(items.size());
             for (size_t i = 0; i < items.size(); ++i)
-                index_.emplace(hash(text_of(items[i])), i);
+                place(check_of(text_of(items[i])), i);
         }
-        last_hash_ = hash(text);
-        auto same = index_.equal_range(last_hash_);
-        for (auto it = same.first; it != same.second; ++it)
-            if (text_of(items[it->second]) == text)
-                return it->second;
+        last_check_ = check_of(text);
+        for (size_t s = last_check_ & mask_; slots_[s].item != 0; s = (s + 1) & mask_)
+            if (slots_[s].check == last_check_ && text_of(items[slots_[s].item - 1]) == text)
+                return slots_[s].item - 1;
         return items.size();
     }
 
-    // Tells the index of the item just added, the text find was last asked for.
+    // Tells the table of the item just added, the text find was last asked for.
     template <class Items>
     void added(const Items &items)
     {
-        if (!index_.empty())
-            index_.emplace(last_hash_, items.size() - 1);
+        if (used_ == 0)
+            return; // still scanned
+        if (4 * (used_ + 1) > 3 * (mask_ + 1))
+            grow();
+        place(last_check_, items.size() - 1);
     }
 
 private:
     enum { SCAN_MAX = 16 };
-    static size_t hash(const std::string &text) { return std::hash<std::string>()(text); }
-    std::unordered_multimap<size_t, size_t> index_; // hash -> item
-    size_t last_hash_ = 0;
+    // A part file is at most 256 MiB: its lists hold far fewer than 2^32 items.
+    struct Slot {
+        uint32_t check; // the hash folded to 32 bits: where the item goes, and a quick test
+        uint32_t item;  // its position + 1; 0 is an empty slot
+    };
+
+    static uint32_t check_of(const std::string &text)
+    {
+        uint64_t h = std::hash<std::string>()(text);
+        return uint32_t(h >> 32) ^ uint32_t(h);
+    }
+
+    // An empty table with room for at least items at three quarters full.
+    void make_room(size_t items)
+    {
+        size_t size = 64;
+        while (4 * items > 3 * size)
+            size *= 2;
+        empty(size);
+    }
+
+    void empty(size_t size)
+    {
+        slots_.assign(size, Slot{0, 0});
+        mask_ = size - 1;
+        used_ = 0;
+    }
+
+    void place(uint32_t check, size_t item)
+    {
+        size_t s = check & mask_;
+        while (slots_[s].item != 0)
+            s = (s + 1) & mask_;
+        slots_[s] = Slot{check, uint32_t(item + 1)};
+        ++used_;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        empty(2 * old.size());
+        for (const Slot &slot : old)
+            if (slot.item != 0)
+                place(slot.check, slot.item - 1);
+    }
+
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    size_t used_ = 0; // items in the table; 0 while the list is scanned
+    uint32_t last_check_ = 0;
 };
 
 // A value as the reader keeps it until it knows where it belongs (a
