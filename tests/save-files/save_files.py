@@ -260,9 +260,10 @@ def case_hard_links(folder):
     ] if p]
 
 
-def case_fifo_while_asked(folder):
-    # The file becomes a FIFO while the question waits; Append must refuse it,
-    # not wait for a reader that never comes.
+def save_while_replaced(folder, answer, replace):
+    """Saves over f.txt, which replace(path) turns into something else while
+    the question waits, answering ANSWER (1 Rewrite, 2 Append): the status,
+    the transcript, or None when the session waited past 15 s."""
     f = os.path.join(folder, "f.txt")
     write(f, OLD)
     command = [SIMHOST, "-i", "--part", "part.json", "--dialog", "small.dlg"]
@@ -277,21 +278,55 @@ def case_fifo_while_asked(folder):
         time.sleep(0.05)
         seen += process.stdout.read() or b""
     os.remove(f)
-    os.mkfifo(f)
+    replace(f)
     try:
-        process.stdin.write(b"2\ncancel\n")
+        process.stdin.write(b"%d\ncancel\n" % answer)
         process.stdin.close()
         status = process.wait(timeout=15)
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait()
-        return ["Append waited on the FIFO (killed after 15 s)"]
+        return None, None
     os.set_blocking(process.stdout.fileno(), True)
     seen += process.stdout.read()
-    out = seen.decode("utf-8", "replace")
+    return status, seen.decode("utf-8", "replace")
+
+
+def case_fifo_while_asked(folder):
+    # The file becomes a FIFO while the question waits; Append must refuse it,
+    # not wait for a reader that never comes.
+    status, out = save_while_replaced(folder, 2, os.mkfifo)
+    if status is None:
+        return ["Append waited on the FIFO (killed after 15 s)"]
     return [p for p in [
         status != 0 and "status %d:\n%s" % (status, out),
         "Cannot OPEN or Read File for WRITE|APPEND" not in out and "no refusal shown:\n" + out,
+    ] if p]
+
+
+def case_device_while_asked(folder):
+    # The file becomes a device (as /dev/null is) while the question waits;
+    # Rewrite must refuse it, not put a file of its own in the device's place.
+    if not ROOT:
+        return None  # only root may make a device
+
+    def device(path):
+        os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+
+    try:
+        device(os.path.join(folder, "probe"))
+        os.remove(os.path.join(folder, "probe"))
+    except OSError:
+        return None  # a container without the right to make devices
+    f = os.path.join(folder, "f.txt")
+    status, out = save_while_replaced(folder, 1, device)
+    if status is None:
+        return ["Rewrite waited on the device (killed after 15 s)"]
+    return [p for p in [
+        status != 0 and "status %d:\n%s" % (status, out),
+        "Cannot OPEN or Read File for WRITE|APPEND" not in out and "no refusal shown:\n" + out,
+        not stat.S_ISCHR(os.lstat(f).st_mode) and "the device was replaced by a file",
+        leftovers(folder, []) and "left: %s" % leftovers(folder, []),
     ] if p]
 
 
@@ -341,6 +376,7 @@ CASES = [
     ("the temporary is made beside the file", case_beside_the_file, False),
     ("a file with two names is refused by Rewrite, appended under both", case_hard_links, True),
     ("a FIFO put in the file's place while asked does not block Append", case_fifo_while_asked, False),
+    ("a device put in the file's place while asked is refused by Rewrite", case_device_while_asked, False),
     ("two Rewrites at once leave one whole list", case_racing_rewrites, False),
 ]
 
