@@ -24,6 +24,8 @@ const fact_readings facts[] = {
     {"operation-members", {"refused", "none", nullptr}},
     {"attribute-text-limit", {"refused", "cut", nullptr}},
     {"undo-marks", {"100", "unlimited", nullptr}},
+    {"filebox-filter", {"matching", "everything", nullptr}},
+    {"dialog-closed", {"0", "cancel", "-1", nullptr}},
     {nullptr, {nullptr}}};
 
 int chosen[SIM_FACT_COUNT];

@@ -40,7 +40,10 @@ struct sim_message_dialog {
 
 struct sim_filebox {
     const char *prompt, *title, *filter, *default_name;
+    const char *listed; // the filter the box lists files by; empty: every file
 };
+
+enum { SIM_CLOSED_WITHOUT_BUTTON = -2147483647 - 1 };
 
 struct sim_hooks {
     void (*note)(const char *utf8);               // a host line for the transcript
@@ -49,8 +52,10 @@ struct sim_hooks {
     void (*status)(const char *text);             // UF_UI_set_status
     void (*busy)(int on);                         // UF_UI_toggle_stoplight
     void (*message_box)(const char *text);        // uc1601
-    // A message dialog; returns the response of the button chosen. With one
-    // shown button it is only shown; the hook still returns that response.
+    // A message dialog; returns the response of the button chosen, or
+    // SIM_CLOSED_WITHOUT_BUTTON (the host's reading says what the caller
+    // gets then). With one shown button it is only shown; the hook still
+    // returns that response.
     int (*message_dialog)(const struct sim_message_dialog *dialog);
     // Returns 1 and fills path (platform narrow encoding, absolute) when a
     // file was chosen, 0 when the box was closed.
@@ -167,6 +172,8 @@ enum sim_fact {
     SIM_OPERATION_MEMBERS, // cycling the members of an operation
     SIM_ATTRIBUTE_TEXT_LIMIT, // UF_ATTR_assign of a text of more than 132 bytes
     SIM_UNDO_MARKS,       // the undo marks a program may set in a session
+    SIM_FILEBOX_FILTER,   // which files a file box lists under its filter
+    SIM_DIALOG_CLOSED,    // the response of a message dialog closed without a button
     SIM_FACT_COUNT
 };
 enum { SIM_LIST_UNSELECTED_REFUSED, SIM_LIST_UNSELECTED_EMPTY };
@@ -178,6 +185,8 @@ enum { SIM_ITEM_TEXT_REFUSED, SIM_ITEM_TEXT_CUT, SIM_ITEM_TEXT_KEPT };
 enum { SIM_OPERATION_MEMBERS_REFUSED, SIM_OPERATION_MEMBERS_NONE };
 enum { SIM_ATTRIBUTE_TEXT_REFUSED, SIM_ATTRIBUTE_TEXT_CUT };
 enum { SIM_UNDO_MARKS_100, SIM_UNDO_MARKS_UNLIMITED };
+enum { SIM_FILEBOX_FILTER_MATCHING, SIM_FILEBOX_FILTER_EVERYTHING };
+enum { SIM_DIALOG_CLOSED_ZERO, SIM_DIALOG_CLOSED_CANCEL, SIM_DIALOG_CLOSED_MINUS_ONE };
 
 // The reading the host takes for the fact now.
 SIMCORE_API int sim_reading(int fact);

@@ -16,6 +16,20 @@ enum { CHOSEN_PATH_ROOM = 4096 };
 
 extern "C" {
 
+// A box closed by its window: no button was pressed, and the host's reading
+// says what the caller is told (the Cancel button's code only where one is shown).
+static int closed_response(const sim_message_dialog &shown)
+{
+    int reading = sim_reading(SIM_DIALOG_CLOSED);
+    if (reading == SIM_DIALOG_CLOSED_MINUS_ONE)
+        return -1;
+    if (reading == SIM_DIALOG_CLOSED_CANCEL)
+        for (int i = 0; i < 3; ++i)
+            if (shown.show[i] && std::strcmp(shown.label[i], "Cancel") == 0)
+                return shown.response[i];
+    return 0;
+}
+
 HOSTUI_API int UF_UI_message_dialog(const char *title, int type, const char *const *lines, int line_count, int flag,
                                     struct host_button_set *buttons, int *response)
 {
@@ -63,6 +77,10 @@ HOSTUI_API int UF_UI_message_dialog(const char *title, int type, const char *con
         return host_refuse(op, HOST_ERR_BAD_ARGUMENT, "no button is shown");
     const struct sim_hooks *hooks = sim_hooks();
     *response = hooks->message_dialog ? hooks->message_dialog(&shown) : buttons->response[first_shown];
+    if (*response == SIM_CLOSED_WITHOUT_BUTTON) {
+        *response = closed_response(shown);
+        host_note("a message dialog closed without a button: response " + std::to_string(*response));
+    }
     return 0;
 }
 
@@ -88,13 +106,15 @@ HOSTUI_API int UF_UI_create_filebox(const char *prompt, const char *title, const
         return code;
     if (!path || !response)
         return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "path buffer or response is null");
-    std::string unreadable = simtext::filter_problem(filter ? filter : "");
+    // A box that lists every file has no need to read its filter.
+    bool matching = sim_reading(SIM_FILEBOX_FILTER) == SIM_FILEBOX_FILTER_MATCHING;
+    std::string unreadable = matching ? simtext::filter_problem(filter ? filter : "") : std::string();
     if (!unreadable.empty()) {
         *response = HOST_RESPONSE_CANCEL;
         return host_refuse(op, HOST_ERR_BAD_ARGUMENT, unreadable);
     }
     sim_filebox box = {prompt ? prompt : "", title ? title : "", filter ? filter : "",
-                       default_name ? default_name : ""};
+                       default_name ? default_name : "", matching && filter ? filter : ""};
     std::vector<char> chosen(CHOSEN_PATH_ROOM, '\0');
     const struct sim_hooks *hooks = sim_hooks();
     int picked = hooks->filebox ? hooks->filebox(&box, chosen.data(), chosen.size()) : 0;

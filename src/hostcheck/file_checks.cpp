@@ -48,6 +48,8 @@ static const struct {
      "a person choosing from the file menu"},
     {"filebox", "the file box's filter \"*.txt\", its path of at most 256 bytes, response 2 when chosen", "as asked",
      "a person choosing a file"},
+    {"filebox-filter", "which files the file box lists under the filter \"*.txt\"", "the files it matches, and every folder",
+     "a person looking at the box's list"},
     {"nul", "a NUL byte in a file's line or in part data", "ends the text", "files and part data the probe does not read"},
     {NULL, NULL, NULL, NULL},
 };

@@ -62,7 +62,7 @@ int TerminalFrontEnd::choose_button(const ButtonQuestion &question)
 
 bool TerminalFrontEnd::choose_path(const FileQuestion &question, std::string &path)
 {
-    return terminal_.choose_path(question.proposed, question.filter, path);
+    return terminal_.choose_path(question.proposed, question.listed, path);
 }
 
 void TerminalFrontEnd::acknowledge(const Notice &notice)

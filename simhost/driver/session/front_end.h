@@ -26,10 +26,11 @@ struct ButtonQuestion {
     std::vector<std::string> labels; // the buttons shown, in order
 };
 
-// A file box. All texts UTF-8; filter and proposed may be empty. Asked
-// again after a name the host refused: typed is that name, problem why.
+// A file box. All texts UTF-8; filter and proposed may be empty; listed is
+// the filter the box lists files by (empty: every file). Asked again after a
+// name the host refused: typed is that name, problem why.
 struct FileQuestion {
-    std::string title, prompt, filter, proposed;
+    std::string title, prompt, filter, listed, proposed;
     std::string typed, problem;
 };
 

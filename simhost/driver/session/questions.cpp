@@ -101,10 +101,9 @@ int Session::on_message_dialog(const struct sim_message_dialog *dialog)
         Answer a = answers_.front();
         answers_.pop_front();
         if (a.close) {
-            transcript_.say("closed without a button (the answer of line " + std::to_string(a.line.number) +
-                            "): response 0");
+            transcript_.say("closed without a button (the answer of line " + std::to_string(a.line.number) + ")");
             record_answer("answer close");
-            return 0;
+            return SIM_CLOSED_WITHOUT_BUTTON;
         }
         for (int i : shown) {
             if (dialog->label[i] && a.label == dialog->label[i]) {
@@ -210,6 +209,7 @@ bool Session::ask_path(const struct sim_filebox *box, FileChoice &choice, size_t
     question.title = u(box->title);
     question.prompt = u(box->prompt);
     question.filter = u(box->filter);
+    question.listed = u(box->listed);
     question.proposed = u(box->default_name);
     question.problem = problem;
     question.typed = refused;

@@ -218,6 +218,7 @@ def main():
     check_ctrl_c(simhost, os.path.join(work, "ctrl-c"))
     check_short_narrow_terminal(simhost, os.path.join(work, "short"))
     check_select_and_proposed_name(simhost, os.path.join(work, "names"))
+    check_filebox_listing_everything(simhost, os.path.join(work, "everything"))
     check_eighty_columns_long_list(simhost, os.path.join(work, "eighty"))
     check_line_typed_at_a_box(simhost, os.path.join(work, "kept"))
 
@@ -306,6 +307,21 @@ def check_short_narrow_terminal(simhost, folder):
              sum(line.count("Ж") for line in frame))
     run_steps(screen, [("cancel", ["dialog closed"]), ("quit", ["1 passed, 0 failed"])], "short terminal")
     wait_end(screen, "short terminal")
+
+
+def check_filebox_listing_everything(simhost, folder):
+    """Under the host's reading that a file box lists every file, Tab offers
+    a name its filter (*.txt) does not match."""
+    os.makedirs(folder)
+    for name in ("keep.txt", "keep.json"):
+        with open(os.path.join(folder, name), "w", encoding="ascii") as f:
+            f.write("ONE\n")
+    screen = Screen([simhost, "-i", "--reading", "filebox-filter=everything"], folder)
+    run_steps(screen, [(None, ["simhost> "]), ("run", ["dialog> "]), ("file 0", ["file ("]),
+                       ("keep.j\t", ["keep.json", "chosen: keep.json (typed here)", "answer 1 Rewrite"]),
+                       ("3", ["answered Cancel", "dialog> "]),
+                       ("cancel", ["dialog closed"]), ("quit", ["1 passed, 0 failed"])], "everything")
+    wait_end(screen, "everything")
 
 
 def check_select_and_proposed_name(simhost, folder):

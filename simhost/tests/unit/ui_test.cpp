@@ -677,6 +677,44 @@ TEST_F(UiTest, FileboxRefusesAFilterItCannotRead)
     EXPECT_EQ(shown, 1);
 }
 
+TEST_F(UiTest, FileboxListsByItsFilterOrEveryFileByTheReading)
+{
+    std::string listed = "unset";
+    record.filebox = [&](const sim_filebox *box, char *, size_t) { return listed = box->listed, 0; };
+    char path[HOST_PATH_SIZE] = "";
+    int response = 0;
+    ASSERT_EQ(UF_UI_create_filebox("p", "t", "*.txt", "", path, &response), 0);
+    EXPECT_EQ(listed, "*.txt") << "matching: listed by its filter";
+    ASSERT_EQ(sim_reading_set("filebox-filter=everything", nullptr, 0), 0);
+    const char *const filters[] = {"*.txt", "*.txt;*.dat", "*.[tT]xt", nullptr};
+    for (const char *const *f = filters; *f; ++f) {
+        listed = "unset";
+        EXPECT_EQ(UF_UI_create_filebox("p", "t", *f, "", path, &response), 0) << *f << ": not read, not refused";
+        EXPECT_EQ(listed, "") << *f << ": every file listed";
+    }
+}
+
+TEST_F(UiTest, MessageDialogClosedWithoutAButtonByEachReading)
+{
+    const char *body[] = {"line", nullptr};
+    host_button_set with_cancel = {{1, 1, 1}, 0, {"Rewrite", "Append", "Cancel"}, {1, 2, 3}};
+    host_button_set without = {{1, 1, 0}, 0, {"Clear", "Keep", nullptr}, {1, 2, 0}};
+    record.message_dialog = [](const sim_message_dialog *) { return int(SIM_CLOSED_WITHOUT_BUTTON); };
+    const struct {
+        const char *reading;
+        int with_cancel, without;
+    } rows[] = {{"dialog-closed=0", 0, 0}, {"dialog-closed=cancel", 3, 0}, {"dialog-closed=-1", -1, -1}, {nullptr, 0, 0}};
+    for (int i = 0; rows[i].reading; ++i) {
+        ASSERT_EQ(sim_reading_set(rows[i].reading, nullptr, 0), 0) << rows[i].reading;
+        int response = 99;
+        ASSERT_EQ(UF_UI_message_dialog("t", HOST_MESSAGE_QUESTION, body, 1, 1, &with_cancel, &response), 0);
+        EXPECT_EQ(response, rows[i].with_cancel) << rows[i].reading << ", a Cancel button shown";
+        response = 99;
+        ASSERT_EQ(UF_UI_message_dialog("t", HOST_MESSAGE_QUESTION, body, 1, 1, &without, &response), 0);
+        EXPECT_EQ(response, rows[i].without) << rows[i].reading << ", no Cancel button";
+    }
+}
+
 TEST_F(UiTest, SelectedNodesAndStatus)
 {
     // Nothing selected, by each reading: an array of none to give back, no

@@ -498,9 +498,10 @@ Reply BrowserFront::files(const std::string &folder)
     std::string relative = files_.relative(absolute);
     if (!files_.list(relative, entries, problem))
         return bad_request(problem);
-    // The box lists what its filter matches, and every folder.
+    // The box lists what its filter matches (every file, under the host's
+    // reading that lists all), and every folder.
     std::string filter;
-    mailbox_.call([&] { filter = box_ == BOX_FILE ? file_question_.filter : std::string(); });
+    mailbox_.call([&] { filter = box_ == BOX_FILE ? file_question_.listed : std::string(); });
     entries.erase(std::remove_if(entries.begin(), entries.end(),
                                  [&](const FileFolder::Entry &e) {
                                      return !e.folder && !simtext::filter_matches(filter, e.name);
