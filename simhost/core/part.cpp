@@ -442,9 +442,14 @@ HOSTCORE_API int UF_get_fail_message(int code, char *message)
     if (!message)
         return host_refuse(op, HOST_ERR_NULL_ARGUMENT, "message buffer is null");
     // The harshest reading of a buffer of 133 bytes: a longer text fills it
-    // to its last byte, with no terminator.
+    // to its last byte, with no terminator; the other cuts it to 132.
     const char *text = sim_fail_text(code);
     size_t length = std::strlen(text);
+    if (length >= HOST_FAIL_MESSAGE_SIZE && sim_reading(SIM_FAIL_MESSAGE) == SIM_FAIL_MESSAGE_TERMINATED) {
+        std::memcpy(message, text, HOST_FAIL_MESSAGE_SIZE - 1);
+        message[HOST_FAIL_MESSAGE_SIZE - 1] = '\0';
+        return 0;
+    }
     if (length >= HOST_FAIL_MESSAGE_SIZE) {
         std::memcpy(message, text, HOST_FAIL_MESSAGE_SIZE);
         host_note(std::string(op) + ": the text of code " + std::to_string(code) + " fills all " +

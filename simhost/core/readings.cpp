@@ -26,6 +26,8 @@ const fact_readings facts[] = {
     {"undo-marks", {"100", "unlimited", nullptr}},
     {"filebox-filter", {"matching", "everything", nullptr}},
     {"dialog-closed", {"0", "cancel", "-1", nullptr}},
+    {"fail-message", {"unterminated", "terminated", nullptr}},
+    {"failed-outputs", {"written", "untouched", nullptr}},
     {nullptr, {nullptr}}};
 
 int chosen[SIM_FACT_COUNT];

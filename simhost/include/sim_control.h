@@ -174,6 +174,8 @@ enum sim_fact {
     SIM_UNDO_MARKS,       // the undo marks a program may set in a session
     SIM_FILEBOX_FILTER,   // which files a file box lists under its filter
     SIM_DIALOG_CLOSED,    // the response of a message dialog closed without a button
+    SIM_FAIL_MESSAGE,     // UF_get_fail_message of a text longer than its 133 bytes
+    SIM_FAILED_OUTPUTS,   // what a failed call leaves in its out values
     SIM_FACT_COUNT
 };
 enum { SIM_LIST_UNSELECTED_REFUSED, SIM_LIST_UNSELECTED_EMPTY };
@@ -187,6 +189,8 @@ enum { SIM_ATTRIBUTE_TEXT_REFUSED, SIM_ATTRIBUTE_TEXT_CUT };
 enum { SIM_UNDO_MARKS_100, SIM_UNDO_MARKS_UNLIMITED };
 enum { SIM_FILEBOX_FILTER_MATCHING, SIM_FILEBOX_FILTER_EVERYTHING };
 enum { SIM_DIALOG_CLOSED_ZERO, SIM_DIALOG_CLOSED_CANCEL, SIM_DIALOG_CLOSED_MINUS_ONE };
+enum { SIM_FAIL_MESSAGE_UNTERMINATED, SIM_FAIL_MESSAGE_TERMINATED };
+enum { SIM_FAILED_OUTPUTS_WRITTEN, SIM_FAILED_OUTPUTS_UNTOUCHED };
 
 // The reading the host takes for the fact now.
 SIMCORE_API int sim_reading(int fact);

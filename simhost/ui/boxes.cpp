@@ -40,7 +40,7 @@ HOSTUI_API int UF_UI_message_dialog(const char *title, int type, const char *con
         // The harshest reading of a failed call: it wrote its response first,
         // that of the first button shown, so only a caller that looks at the
         // result knows no one answered.
-        if (response && buttons)
+        if (response && buttons && sim_reading(SIM_FAILED_OUTPUTS) == SIM_FAILED_OUTPUTS_WRITTEN)
             for (int i = 2; i >= 0; --i)
                 if (buttons->show[i])
                     *response = buttons->response[i];

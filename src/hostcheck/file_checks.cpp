@@ -50,6 +50,10 @@ static const struct {
      "a person choosing a file"},
     {"filebox-filter", "which files the file box lists under the filter \"*.txt\"", "the files it matches, and every folder",
      "a person looking at the box's list"},
+    {"fail-message", "UF_get_fail_message of a text longer than its 133 bytes", "at most 132 bytes and a terminator",
+     "a host failure whose text is over 132 characters"},
+    {"failed-outputs", "what a failed call leaves in its out values", "as they were",
+     "a host call that fails, which the probe cannot make happen"},
     {"nul", "a NUL byte in a file's line or in part data", "ends the text", "files and part data the probe does not read"},
     {NULL, NULL, NULL, NULL},
 };

@@ -287,6 +287,13 @@ TEST_F(CoreTest, FailureTextsForEveryCode)
     std::memset(message, '#', sizeof message);
     ASSERT_EQ(UF_get_fail_message(sim_fail_define(fits.c_str()), message), 0);
     EXPECT_STREQ(message, fits.c_str());
+    ASSERT_EQ(sim_reading_set("fail-message=terminated", nullptr, 0), 0);
+    std::memset(message, '#', sizeof message);
+    ASSERT_EQ(UF_get_fail_message(c, message), 0);
+    EXPECT_EQ(std::string(message), std::string(HOST_FAIL_MESSAGE_SIZE - 1, 'x'))
+        << "fail-message=terminated: cut to 132 and ended";
+    EXPECT_EQ(message[133], '#') << "nothing written past the 133 bytes";
+    sim_readings_reset();
 
     sim_fail_queue("UF_initialize", 5);
     UF_initialize();
