@@ -113,6 +113,10 @@ bool PartReader::attribute_done(Frame &f, Frame &owner)
         return object_error(owner, fault.offset, fault.what);
     if (!owner.pending) {
         std::vector<PartAttribute> &attributes = owner.object.attributes;
+        if (!owner.sized && attributes.size() == attributes.capacity() && attributes.size() >= SIZED_FROM) {
+            owner.sized = true;
+            attributes.reserve(attributes.size() + 1 + titles_ahead(text_, size_t(*furthest_ - text_.data())));
+        }
         attributes.push_back(std::move(out));
         owner.repeated_titles.added(attributes);
     }

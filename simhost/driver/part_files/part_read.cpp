@@ -53,6 +53,40 @@ size_t names_in(const std::string &text)
     return count;
 }
 
+size_t titles_ahead(const std::string &text, size_t from)
+{
+    // The shortest attribute, {"title":"T","real":1}, and its comma.
+    static const size_t shortest = 23;
+    size_t count = 0;
+    int depth = 0;
+    const char *p = text.data() + std::min(from, text.size()), *end = text.data() + text.size();
+    const size_t most = size_t(end - p) / shortest;
+    while (p < end && depth >= 0) {
+        char c = *p++;
+        if (c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        } else if (c == '"') {
+            const char *start = p;
+            for (;;) {
+                const char *quote = static_cast<const char *>(std::memchr(p, '"', size_t(end - p)));
+                if (!quote)
+                    return std::min(count, most);
+                p = quote + 1;
+                const char *slash = quote;
+                while (slash > start && slash[-1] == '\\')
+                    --slash;
+                if ((quote - slash) % 2 == 0)
+                    break; // not escaped
+            }
+            if (depth == 1 && p - 1 - start == 5 && std::memcmp(start, "title", 5) == 0)
+                ++count;
+        }
+    }
+    return std::min(count, most);
+}
+
 // A byte string as a message shows it: bytes that are no UTF-8 as \xHH.
 std::string readable(const std::string &bytes)
 {

@@ -66,6 +66,12 @@ std::string kind_words(ValueKind kind);
 // adds to the count, and the count stops at a million.
 size_t names_in(const std::string &text);
 
+// How many "title" texts stand from offset from to the end of the list it is
+// in (strings skipped, brackets counted): near enough to size a long list of
+// attributes once, where growing it by halves gave the system back and took
+// again every block it outgrew.
+size_t titles_ahead(const std::string &text, size_t from);
+
 // Finds an earlier item of a growing list with the same text: by a scan
 // while the list is short (most objects have a few keys and attributes),
 // by a table of the texts' hashes once it is long, so that a list of N
@@ -209,6 +215,7 @@ public:
 
 private:
     enum Kind { TOP, OBJECT, MEMBERS, ATTRIBUTES, ATTRIBUTE, SKIP };
+    enum { SIZED_FROM = 64 }; // attributes an object has before the ones ahead are counted
 
     struct KeySeen {
         std::string key;
@@ -226,6 +233,7 @@ private:
         PartObject object;
         Repeats repeated_titles; // of object.attributes
         bool named = false, root = false;
+        bool sized = false; // object.attributes reserved for the titles ahead
         size_t name_offset = 0;
         // An error that names the object, waiting for its name.
         bool pending = false;
@@ -307,7 +315,7 @@ private:
         if (kind == OBJECT) {
             f.object = PartObject();
             f.repeated_titles.clear();
-            f.named = f.root = f.pending = false;
+            f.named = f.root = f.pending = f.sized = false;
         } else if (kind == ATTRIBUTE) {
             f.titled = f.problem_key = f.problem_unknown = false;
             f.value_key.clear();

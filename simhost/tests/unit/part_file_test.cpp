@@ -9,6 +9,7 @@
 
 #include "part_files/part_file.h"
 #include "part_files/part_host.h"
+#include "part_files/part_reader.h"
 #include "sim_control.h"
 
 static std::string read_file(const char *path)
@@ -308,6 +309,30 @@ TEST(PartFile, RepeatsAreFoundInLongLists)
                            part, error))
         << error.what;
     EXPECT_EQ(part.root.attributes.size(), 41u);
+}
+
+// A long list of attributes is sized once by the titles ahead of it: the
+// count stops at the list's end, skips texts whatever they hold, and reads
+// nothing past the text however it ends.
+TEST(PartFile, TitlesAheadAreCountedToTheListsEnd)
+{
+    struct Row {
+        const char *name;
+        std::string text;
+        size_t from, titles;
+    } rows[] = {
+        {"two attributes", R"( {"title": "A", "integer": 1}, {"title": "B", "integer": 2} ])", 0, 2},
+        {"brackets and quotes in texts", R"({"title": "]}\"[", "string": "x\\"}, {"title": "B\\\"", "real": 1}])", 0, 2},
+        {"the list's end", R"({"title": "A", "real": 1}], "members": [{"title": "B", "real": 1}]})", 0, 1},
+        {"deeper keys and texts", R"({"title": "A", "string": {"title": 1, "x": ["title"]}}, "pad............."])", 0, 1},
+        {"a text open at the end", R"({"title": "A", "real": 1}, {"string": "abc\")", 0, 1},
+        {"a backslash at the end", R"({"title": "A", "real": 1}, {"string": "\)", 0, 1},
+        {"from the end", R"({"title": "A", "real": 1}])", 27, 0},
+        {"from past the end", R"({"title": "A", "real": 1}])", 1000, 0},
+        {"no more than fit", R"({"title":"A","title":"B","title":"C"}])", 0, 1},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(partfile::titles_ahead(r.text, r.from), r.titles) << r.name << ": " << r.text;
 }
 
 TEST(PartFile, TextsUpToTheHostsLimitReachTheHostWhole)
