@@ -28,6 +28,7 @@ const fact_readings facts[] = {
     {"dialog-closed", {"0", "cancel", "-1", nullptr}},
     {"fail-message", {"unterminated", "terminated", nullptr}},
     {"failed-outputs", {"written", "untouched", nullptr}},
+    {"clear-empty", {"refused", "done", nullptr}},
     {nullptr, {nullptr}}};
 
 int chosen[SIM_FACT_COUNT];

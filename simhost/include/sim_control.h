@@ -176,6 +176,7 @@ enum sim_fact {
     SIM_DIALOG_CLOSED,    // the response of a message dialog closed without a button
     SIM_FAIL_MESSAGE,     // UF_get_fail_message of a text longer than its 133 bytes
     SIM_FAILED_OUTPUTS,   // what a failed call leaves in its out values
+    SIM_CLEAR_EMPTY,      // emptying (code 14) a list that has no items
     SIM_FACT_COUNT
 };
 enum { SIM_LIST_UNSELECTED_REFUSED, SIM_LIST_UNSELECTED_EMPTY };
@@ -191,6 +192,7 @@ enum { SIM_FILEBOX_FILTER_MATCHING, SIM_FILEBOX_FILTER_EVERYTHING };
 enum { SIM_DIALOG_CLOSED_ZERO, SIM_DIALOG_CLOSED_CANCEL, SIM_DIALOG_CLOSED_MINUS_ONE };
 enum { SIM_FAIL_MESSAGE_UNTERMINATED, SIM_FAIL_MESSAGE_TERMINATED };
 enum { SIM_FAILED_OUTPUTS_WRITTEN, SIM_FAILED_OUTPUTS_UNTOUCHED };
+enum { SIM_CLEAR_EMPTY_REFUSED, SIM_CLEAR_EMPTY_DONE };
 
 // The reading the host takes for the fact now.
 SIMCORE_API int sim_reading(int fact);

@@ -201,6 +201,8 @@ HOSTUI_API int UF_STYLER_set_value(int dialog_id, struct host_item_value *value)
             return host_refuse(op, HOST_ERR_INDEX_RANGE,
                                item + ": attribute code 14 removes every item with sub-item -1, not " +
                                    std::to_string(index));
+        if (d.items.empty() && sim_reading(SIM_CLEAR_EMPTY) == SIM_CLEAR_EMPTY_REFUSED)
+            return host_refuse(op, HOST_ERR_INDEX_RANGE, item + ": the list has no items to remove");
         d.items.clear();
         ++d.items_version;
         d.selected = -1;

@@ -116,11 +116,12 @@ static int keep_own_phrases(int dialog_id, struct own_phrases *own)
     return 0;
 }
 
-// The own phrases back in place of what the list holds: how many stand in
-// it now (all, or the first of them), or -1 when it could not be emptied.
-static int put_back_own_phrases(int dialog_id, const struct own_phrases *own)
+// The own phrases back in place of the held items the list holds: how many
+// stand in it now (all, or the first of them), or -1 when it could not be
+// emptied. An empty list is not emptied: a host may refuse that.
+static int put_back_own_phrases(int dialog_id, int held, const struct own_phrases *own)
 {
-    if (list_clear(dialog_id) != 0)
+    if (held > 0 && list_clear(dialog_id) != 0)
         return -1;
     struct host_item_value record;
     item_record(&record, LIST_DESCR, HOST_ITEM_LIST_INSERT, 0);
@@ -145,7 +146,7 @@ static int take_plant_phrases(int dialog_id, const char *path)
     const char *refusal = NULL;
     if (keep_own_phrases(dialog_id, &own) != 0) {
         refusal = own_list_unreadable;
-    } else if (list_clear(dialog_id) != 0) {
+    } else if (own.count > 0 && list_clear(dialog_id) != 0) {
         give_back_own_phrases(&own);
         refusal = list_not_emptied;
     }
@@ -162,7 +163,7 @@ static int take_plant_phrases(int dialog_id, const char *path)
     }
     // Changed since it was checked, or the host refused a phrase.
     reason_of(result, reason, sizeof reason);
-    int put = put_back_own_phrases(dialog_id, &own);
+    int put = put_back_own_phrases(dialog_id, count, &own);
     if (put < 0)
         snprintf(message, sizeof message, phrases_partly_plant, path, reason, count);
     else if (put < own.count)
