@@ -278,6 +278,9 @@ TEST(PartFile, RepeatsAreFoundInLongLists)
         titles += " { \"title\": \"T" + std::to_string(i) + "\", \"integer\": 1 },\n";
         keys += " \"k" + std::to_string(i) + "\": 1,\n";
     }
+    std::string many_titles = titles;
+    for (int i = 40; i < 200; ++i)
+        many_titles += " { \"title\": \"T" + std::to_string(i) + "\", \"integer\": 1 },\n";
     struct Row {
         const char *name;
         std::string json;
@@ -292,6 +295,10 @@ TEST(PartFile, RepeatsAreFoundInLongLists)
          "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n" +
              titles.substr(0, titles.find(" { \"title\": \"T17\"")) + " { \"title\": \"T0\", \"integer\": 2 } ] } }\n",
          19, "two attributes titled \"T0\""},
+        {"the 201st attribute titled as the 6th, past the index's growth",
+         "{ \"program_root\": { \"name\": \"R\", \"members\": [], \"attributes\": [\n" + many_titles +
+             " { \"title\": \"T5\", \"integer\": 2 } ] } }\n",
+         202, "two attributes titled \"T5\""},
         {"the 42nd key as the 36th", "{ \"program_root\": { \"members\": [],\n" + keys + " \"k34\": 2,\n \"name\": \"R\" } }\n",
          42, "the key \"k34\" appears twice in one object (first at line 36)"},
     };
