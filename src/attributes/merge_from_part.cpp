@@ -82,8 +82,11 @@ void merge_from_part(int dialog_id)
     int answer = ask_merge_choice("Merge List with PRT..?", lines, 3);
     if (answer == MERGE_CANCEL)
         return;
-    if (answer == MERGE_REWRITE)
-        list_clear(dialog_id);
+    // A host may refuse to empty a list that is empty already: nothing to lose then.
+    if (answer == MERGE_REWRITE && list_clear(dialog_id) != 0 && ask_list_count(dialog_id) != 0) {
+        show_message("The list could not be emptied:\nnothing was merged.");
+        return;
+    }
 
     host_tag setup = 0;
     host_tag root = 0;
