@@ -97,6 +97,14 @@ static void check_list_codes(int dialog_id)
     report_compare("list-clear", "code 14, sub-item -1, removes every item", "the list empty",
                    code != 0 ? call_kind("UF_STYLER_set_value", code, found, sizeof found)
                              : list_now(dialog_id, found, sizeof found));
+    if (code == 0) {
+        code = list_clear(dialog_id);
+        report_compare("clear-empty", "code 14 on a list that is empty already", "refused",
+                       code != 0 ? "refused" : "done");
+    } else {
+        report_fact("clear-empty", "code 14 on a list that is empty already", "refused",
+                    "a list the clear before emptied", NOT_CHECKED);
+    }
     code = ask_value(dialog_id, LIST_DESCR, text, sizeof text);
     snprintf(found, sizeof found, "%s", code != 0 ? "refused" : text[0] == '\0' ? "an empty text" : text);
     report_compare("list-unselected", "an ask of the list's selected item (code 2) with none selected", "refused",
