@@ -4,19 +4,16 @@ const { test, expect } = require("@playwright/test");
 const fs = require("fs");
 const path = require("path");
 const { serve, replay, scratch } = require("./session");
+const { list, row, field, node, box, rowHeight, run, fileMenu, open: openSession } = require("./helpers");
 
-const list = (page) => page.locator('[data-item="LIST_DESCR"]');
-const row = (page, n) => page.locator(`[data-item="LIST_DESCR"] [data-index="${n}"]`);
 // The list draws the rows in view only: scroll row n into it first.
 async function shown(page, n) {
-  await list(page).evaluate((el, n) => {
-    el.scrollTop = (n - 1) * parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--row"));
-  }, n);
+  const height = await rowHeight(page);
+  await list(page).evaluate((el, top) => {
+    el.scrollTop = top;
+  }, (n - 1) * height);
   return row(page, n);
 }
-const field = (page) => page.locator('[data-item="WIDE_S_DESC"]');
-const node = (page, name) => page.locator(`[data-node="${name}"]`);
-const box = (page) => page.locator("[data-box]");
 
 let served;
 test.afterEach(async () => {
@@ -25,20 +22,7 @@ test.afterEach(async () => {
 });
 
 async function open(page, args, files) {
-  served = await serve(args, files);
-  await page.goto(served.url);
-  await expect(node(page, "NC_PROGRAM")).toBeVisible();
-}
-
-async function run(page) {
-  await page.locator("[data-run]").click();
-  await expect(page.locator("[data-dialog]")).toBeVisible();
-  await expect(page.locator("[data-run]")).toBeDisabled();
-}
-
-async function fileMenu(page, entry) {
-  await page.locator('[data-item="BLO_FILE"] .menu-title').click();
-  await page.locator(`[data-item="BLO_FILE"] [data-entry="${entry}"]`).click();
+  served = await openSession(page, args, files);
 }
 
 test("compose from two phrases, apply to two operations, see DESC1 in the navigator", async ({ page }) => {
