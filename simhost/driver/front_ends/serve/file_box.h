@@ -1,5 +1,6 @@
 // The browser's file box: it browses one folder and its subfolders only.
-// Paths are UTF-8 and absolute (file_box.cpp on Linux, file_box_windows.cpp).
+// Paths are UTF-8 and absolute (file_box.cpp, with file_box_posix.cpp or
+// file_box_windows.cpp).
 #ifndef SIMHOST_SERVE_FILE_BOX_H
 #define SIMHOST_SERVE_FILE_BOX_H
 
@@ -35,6 +36,9 @@ private:
     bool inside(const std::string &absolute, std::string &why) const;
     std::string root_; // real path, no trailing separator
 };
+
+// Folders first, then files, each by name.
+void in_listing_order(std::vector<FileFolder::Entry> &entries);
 
 } // namespace serve
 

@@ -112,27 +112,6 @@ bool FileFolder::inside(const std::string &absolute, std::string &why) const
     return true;
 }
 
-bool FileFolder::resolve(const std::string &typed, std::string &absolute, std::string &problem) const
-{
-    if (typed.empty()) {
-        problem = "no file named";
-        return false;
-    }
-    if (typed.find('\0') != std::string::npos) {
-        problem = "a file name cannot hold a NUL character";
-        return false;
-    }
-    absolute = path_absolute(typed, root_);
-    std::string why;
-    if (!inside(absolute, why)) {
-        std::string name = escape_controls(typed), root = escape_controls(root_);
-        problem = why.empty() ? name + " is outside " + root + ": this session uses that folder and its subfolders only"
-                              : name + " " + escape_controls(why) + ": this session uses only files inside " + root;
-        return false;
-    }
-    return true;
-}
-
 bool FileFolder::list(const std::string &relative, std::vector<Entry> &entries, std::string &problem) const
 {
     std::string folder;
@@ -160,9 +139,7 @@ bool FileFolder::list(const std::string &relative, std::vector<Entry> &entries, 
         entries.push_back(entry);
     } while (FindNextFileW(search, &found));
     FindClose(search);
-    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-        return a.folder != b.folder ? a.folder : a.name < b.name;
-    });
+    in_listing_order(entries);
     return true;
 }
 
