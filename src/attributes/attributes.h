@@ -16,4 +16,12 @@ void begin_apply_dialog(void);
 
 void merge_from_part(int dialog_id);
 
+// Calls visit with each attribute of object, in the host's order, until it
+// returns 0 or the cycling ends; a text the host handed out is given back
+// after visit has seen it.
+typedef int (*attribute_visitor)(const char *title, const struct host_attr_value *value, void *data);
+void cycle_attributes(host_tag object, attribute_visitor visit, void *data);
+// A string's or a reference's text, NULL for other kinds.
+const char *attribute_text(const struct host_attr_value *value);
+
 #endif

@@ -106,14 +106,6 @@ void merge_from_part(int dialog_id)
     report_harvest(&harvest);
 }
 
-// Only string and reference values are texts; a date-time is two ints.
-static const char *attribute_text(const struct host_attr_value *value)
-{
-    if (value->type != HOST_ATTR_STRING && value->type != HOST_ATTR_REFERENCE)
-        return NULL;
-    return value->value.text;
-}
-
 static void list_attribute(const char *title, const struct host_attr_value *value)
 {
     const char *text = attribute_text(value);
@@ -138,32 +130,27 @@ static void list_attribute(const char *title, const struct host_attr_value *valu
     }
 }
 
+// Lists one attribute, and takes a DESC1 text into the list.
+static int harvest_attribute(const char *title, const struct host_attr_value *value, void *data)
+{
+    struct harvest *harvest = (struct harvest *)data;
+    list_attribute(title, value);
+    const char *text = attribute_text(value);
+    if (value->type == HOST_ATTR_STRING && text != NULL && strcmp(title, description_attribute) == 0) {
+        ++harvest->found;
+        // A template file holds one item a line: a line break would split it.
+        if (strchr(text, '\n') != NULL)
+            ++harvest->refused;
+        else
+            list_add_selected(harvest->dialog_id, text);
+    }
+    return 1;
+}
+
 static host_logical visit_group_member(host_tag member, void *data)
 {
     struct harvest *harvest = (struct harvest *)data;
-    if (!keep_member(harvest, member))
-        return 1;
-    int index = 0;
-    for (;;) {
-        char title[HOST_ATTR_TITLE_SIZE] = "";
-        struct host_attr_value value;
-        memset(&value, 0, sizeof value);
-        if (UF_ATTR_cycle(member, &index, HOST_ATTR_ANY, title, &value) != 0 || index == 0)
-            break;
-        title[HOST_ATTR_TITLE_SIZE - 1] = '\0';
-        list_attribute(title, &value);
-        char *text = (char *)attribute_text(&value);
-        if (value.type == HOST_ATTR_STRING && text != NULL && strcmp(title, description_attribute) == 0) {
-            ++harvest->found;
-            // A template file holds one item a line: a line break would split it.
-            if (strchr(text, '\n') != NULL)
-                ++harvest->refused;
-            else
-                list_add_selected(harvest->dialog_id, text);
-        }
-        // The host handed the text out for this one reading; the list keeps its own copy.
-        if (text != NULL)
-            UF_free(text);
-    }
+    if (keep_member(harvest, member))
+        cycle_attributes(member, harvest_attribute, harvest);
     return 1;
 }

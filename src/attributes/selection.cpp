@@ -89,21 +89,20 @@ int distinct_nodes(host_tag *nodes, int count)
 }
 
 // Whatever its type: an empty text written over an integer DESC1 loses it too.
+static int stop_at_description(const char *title, const struct host_attr_value *value, void *data)
+{
+    (void)value;
+    if (strcmp(title, description_attribute) != 0)
+        return 1;
+    *(int *)data = 1;
+    return 0;
+}
+
 static int has_description(host_tag node)
 {
-    int index = 0;
-    for (;;) {
-        char title[HOST_ATTR_TITLE_SIZE] = "";
-        struct host_attr_value value;
-        memset(&value, 0, sizeof value);
-        if (UF_ATTR_cycle(node, &index, HOST_ATTR_ANY, title, &value) != 0 || index == 0)
-            return 0;
-        if ((value.type == HOST_ATTR_STRING || value.type == HOST_ATTR_REFERENCE) && value.value.text != NULL)
-            UF_free(value.value.text);
-        title[HOST_ATTR_TITLE_SIZE - 1] = '\0';
-        if (strcmp(title, description_attribute) == 0)
-            return 1;
-    }
+    int found = 0;
+    cycle_attributes(node, stop_at_description, &found);
+    return found;
 }
 
 int count_described(const host_tag *nodes, int count)
